@@ -1,0 +1,92 @@
+#pragma once
+// Host parameter indices, command ids and the enumerations their values take.
+
+namespace varnolt {
+
+constexpr int kNumChannels = 32;
+constexpr int kChannelParamBase = 17;   // first parameter of channel 0
+constexpr int kChannelParamStride = 8;  // parameters per channel
+
+#define VARNOLT_CHANNEL_PARAMS(n)                                                              \
+  kModMode##n = kChannelParamBase + kChannelParamStride * n, kMono##n, kMute##n, kSolo##n,     \
+  kPreGain_db##n, kPan_pct##n, kBypass##n, kWeight##n
+
+enum EParams : int {
+  kGUIScale = 0,
+  kToggleTooltips,
+  kPluginMode,
+  kChannelCount,
+  kGroupNumber,
+  kPreFilterActive,
+  kPreDelay_mode,
+  kNoiseGate_db,
+  kMixMode,
+  kModeratorAtt_db,
+  kAttack_pct,
+  kHold_pct,
+  kRelease_pct,
+  kBalanceStrength,
+  kWriteAutomation,
+  kMainVolume_db,
+  kMultiChannelOutput,
+  VARNOLT_CHANNEL_PARAMS(0), VARNOLT_CHANNEL_PARAMS(1), VARNOLT_CHANNEL_PARAMS(2),
+  VARNOLT_CHANNEL_PARAMS(3), VARNOLT_CHANNEL_PARAMS(4), VARNOLT_CHANNEL_PARAMS(5),
+  VARNOLT_CHANNEL_PARAMS(6), VARNOLT_CHANNEL_PARAMS(7), VARNOLT_CHANNEL_PARAMS(8),
+  VARNOLT_CHANNEL_PARAMS(9), VARNOLT_CHANNEL_PARAMS(10), VARNOLT_CHANNEL_PARAMS(11),
+  VARNOLT_CHANNEL_PARAMS(12), VARNOLT_CHANNEL_PARAMS(13), VARNOLT_CHANNEL_PARAMS(14),
+  VARNOLT_CHANNEL_PARAMS(15), VARNOLT_CHANNEL_PARAMS(16), VARNOLT_CHANNEL_PARAMS(17),
+  VARNOLT_CHANNEL_PARAMS(18), VARNOLT_CHANNEL_PARAMS(19), VARNOLT_CHANNEL_PARAMS(20),
+  VARNOLT_CHANNEL_PARAMS(21), VARNOLT_CHANNEL_PARAMS(22), VARNOLT_CHANNEL_PARAMS(23),
+  VARNOLT_CHANNEL_PARAMS(24), VARNOLT_CHANNEL_PARAMS(25), VARNOLT_CHANNEL_PARAMS(26),
+  VARNOLT_CHANNEL_PARAMS(27), VARNOLT_CHANNEL_PARAMS(28), VARNOLT_CHANNEL_PARAMS(29),
+  VARNOLT_CHANNEL_PARAMS(30), VARNOLT_CHANNEL_PARAMS(31),
+  kOutStrength_db0 = 273,  // kOutStrength_db0 + n for channel n
+  kOnlineUpdateCheck = 305,
+  kPropagateSenderGain,
+  kEnableDAWSync,
+  kReverseMixing,
+  kNumParams
+};
+#undef VARNOLT_CHANNEL_PARAMS
+
+static_assert(kWeight31 == 272 && kNumParams == 309);
+
+// Offsets of a channel's parameters inside its block of eight.
+enum EChannelParam : int {
+  kChModMode = 0, kChMono, kChMute, kChSolo, kChPreGain, kChPan, kChBypass, kChWeight
+};
+
+constexpr int ChannelParam(int channel, EChannelParam which) {
+  return kChannelParamBase + kChannelParamStride * channel + which;
+}
+
+// Ids above the parameter range that only the editor sends (source kUI).
+enum ECommand : int {
+  kCmdAbout = 310,
+  kCmdCheckUpdate = 311,
+  kCmdResync = 312,
+  kCmdLoadPreset = 313,
+  kCmdSavePreset = 314,
+  kCmdSaveDefaultPreset = 315,
+  kCmdRescanUserPresets = 316,
+  kCmdGUIScaleFromWindow = 319,
+  kCmdResetGUIScale = 320,
+  kCmdMinGUIScale = 321,
+  kCmdFixedGUIScale = 322,
+};
+
+enum EPluginMode : int {
+  kPluginModeIntMixer = 0,
+  kPluginModeExtMixer = 1,
+  kPluginModeSendCh1 = 2,  // "Send CH n" is kPluginModeSendCh1 + n - 1
+  kPluginModeSendCh32 = 33,
+  kNumPluginModes = 34
+};
+
+enum EMixMode : int { kMixModeOff = 0, kMixModeAuto, kMixModeAutoBal, kMixModePrio };
+
+enum EPreDelayMode : int { kPreDelayOff = 0, kPreDelayShort, kPreDelayLong };
+
+enum ECtrlTag : int { kCtrlTagResyncArea = 0, kCtrlTagPluginMenu = 1, kCtrlTagPresetMenu = 3 };
+
+}  // namespace varnolt
