@@ -1,0 +1,241 @@
+#include <cmath>
+#include <cstring>
+
+#include "core/Varnolt.h"
+
+namespace varnolt {
+
+using iplug::IParam;
+
+namespace {
+
+// Hosts that take a new latency within the change call.
+bool ReportsLatencyAtOnce(int host, iplug::EAPI api) {
+  switch (host) {
+    case kHostFLStudio:
+    case kHostLogicPro:
+    case kHostGarageband:
+    case kHostStudioOne:
+    case kHostWaveform:
+    case kHostSadie:
+      return true;
+    case kHostAbletonLive:
+      return api == iplug::kAPIVST2;
+    default:
+      return false;
+  }
+}
+
+// A double differs from its mirror; NaN on either side counts as different.
+bool Differs(double a, double b) { return !(a == b); }
+
+}  // namespace
+
+void Varnolt::OnParamChange(int paramIdx, EParamSource source, int) {
+  if (source != iplug::kReset && source != iplug::kHost && source != iplug::kPresetRecall && source != iplug::kUI)
+    return;
+  if (source == iplug::kHost) {
+    const IParam* p = GetParam(paramIdx);
+    if (!p || !p->GetCanAutomate()) return;
+  }
+
+  if (paramIdx >= 0 && paramIdx < kNumParams) {
+    const double value = GetParam(paramIdx)->Value();
+    if (paramIdx >= kModMode0 && paramIdx <= kWeight31)
+      ApplyChannelParam(paramIdx, value);
+    else
+      ApplyGlobalParam(paramIdx, value);
+  } else if (source == iplug::kUI) {
+    RunCommand(paramIdx);
+  }
+
+  UpdateRequestedLatency();
+}
+
+void Varnolt::ApplyChannelParam(int paramIdx, double v) {
+  const int n = (paramIdx - kChannelParamBase) / kChannelParamStride;
+  const int k = (paramIdx - kChannelParamBase) % kChannelParamStride;
+  ChannelRecord& ch = mChannels[n];
+  const int iv = static_cast<int>(v);
+
+  // Moderator and solo: at most one channel on; turning one on switches the others off.
+  auto exclusive = [&](Relaxed<int> ChannelRecord::*field, EChannelParam which, bool isModerator) {
+    if (iv == ch.*field) return;
+    ch.*field = iv;
+    if (isModerator) mModeratorChannel = 0;
+    if (iv != 1) return;
+    if (isModerator) mModeratorChannel = n + 1;
+    for (int c = 0; c < kNumChannels; ++c) {
+      if (c == n) continue;
+      mChannels[c].*field = 0;
+      SetIntParamAndInform(ChannelParam(c, which), 0);
+      mChannels[c].*field = GetParam(ChannelParam(c, which))->Int();
+    }
+  };
+
+  switch (k) {
+    case kChModMode: exclusive(&ChannelRecord::mModMode, kChModMode, true); break;
+    case kChMono: ch.mMono = iv; break;
+    case kChMute: ch.mMute = iv; break;
+    case kChSolo: exclusive(&ChannelRecord::mSolo, kChSolo, false); break;
+    case kChPreGain: ch.mPreGainDb = v; break;
+    case kChPan: ch.mPanPct = v; break;
+    case kChBypass: ch.mBypass = iv; break;
+    case kChWeight: ch.mWeightDb = v; break;
+  }
+}
+
+void Varnolt::ApplyGlobalParam(int paramIdx, double v) {
+  const int iv = static_cast<int>(v);
+  // Writes the mirror and tells whether it changed.
+  auto setInt = [iv](Relaxed<int>& mirror) {
+    if (mirror == iv) return false;
+    mirror = iv;
+    return true;
+  };
+  auto setDouble = [v](Relaxed<double>& mirror) {
+    if (!Differs(mirror, v)) return false;
+    mirror = v;
+    return true;
+  };
+
+  switch (paramIdx) {
+    case kGUIScale:
+      if (setDouble(mGUIScale)) mGUIScaleChanged = true;
+      break;
+    case kToggleTooltips:
+      if (setInt(mTooltips)) UpdateEditorTooltips();
+      break;
+    case kPluginMode:
+      if (setInt(mPluginMode)) UpdateGUIVisibility();
+      break;
+    case kChannelCount: setInt(mChannelCount); break;
+    case kGroupNumber:
+      if (setInt(mGroupNumber)) UpdateGUIVisibility();
+      break;
+    case kPreFilterActive: setInt(mPreFilterActive); break;
+    case kPreDelay_mode:
+      if (setInt(mPreDelayMode)) UpdateTimeConstants();
+      break;
+    case kNoiseGate_db:
+      if (setDouble(mNoiseGateDb)) UpdateTimeConstants();
+      break;
+    case kMixMode: setInt(mMixMode); break;
+    case kModeratorAtt_db: setDouble(mModeratorAttDb); break;
+    case kAttack_pct:
+      if (setDouble(mAttack)) UpdateTimeConstants();
+      break;
+    case kHold_pct:
+      if (setDouble(mHold)) UpdateTimeConstants();
+      break;
+    case kRelease_pct:
+      if (setDouble(mRelease)) UpdateTimeConstants();
+      break;
+    case kBalanceStrength: setDouble(mBalanceStrength); break;
+    case kWriteAutomation:
+      if (setInt(mWriteAutomation) && kFormat.writeGestures && GetHost() != kHostReason) {
+        // Keep the host's automation lanes for the output strengths open while writing.
+        for (int idx : mOutStrengthParamIdx) {
+          if (iv == 1) BeginInformHostOfParamChange(idx);
+          else if (iv == 0) EndInformHostOfParamChange(idx);
+        }
+      }
+      break;
+    case kMainVolume_db: setDouble(mMainVolumeDb); break;
+    case kMultiChannelOutput: setInt(mMultiChannelOutput); break;
+    // The mirror follows the switch like every other one.
+    case kOnlineUpdateCheck: setInt(mOnlineUpdateCheck); break;
+    case kPropagateSenderGain: setInt(mPropagateSenderGain); break;
+    case kEnableDAWSync: setInt(mDAWSync); break;
+    case kReverseMixing:
+      if (setInt(mReverseMixing)) UpdateGUIVisibility();
+      break;
+    default: break;  // the output strengths are written by the engine itself
+  }
+}
+
+void Varnolt::RunCommand(int cmd) {
+  const bool editorOpen = GetUI() != nullptr;
+  switch (cmd) {
+    case kCmdAbout:
+      if (editorOpen) mShowAboutRequest = true;
+      break;
+    case kCmdCheckUpdate:
+      if (editorOpen) mUpdateCheckRequest = true;
+      break;
+    case kCmdResync:
+      if (mPluginMode == kPluginModeIntMixer || mPluginMode == kPluginModeExtMixer) mResyncRequest = true;
+      break;
+    case kCmdLoadPreset:
+    case kCmdSavePreset:
+    case kCmdSaveDefaultPreset:
+    case kCmdRescanUserPresets:
+    case kCmdGUIScaleFromWindow:
+      // These act on the open editor's menus and window.
+      if (editorOpen) RunEditorCommand(cmd);
+      break;
+    case kCmdResetGUIScale: SetGUIScaleFromCommand(1.0, true); break;
+    case kCmdMinGUIScale: SetGUIScaleFromCommand(GetParam(kGUIScale)->GetMin(), true); break;
+    default:
+      if (cmd == mExtraParamBase && mExtraParamBase >= 0) {
+        const IParam* scale = GetParam(kGUIScale);
+        const int c = mExtraParams[0]->Int();
+        double s = scale->GetDefault();
+        if (c == 0) s = scale->GetMin();
+        else if (c >= 1 && c <= 9) s = 0.75 + 0.25 * (c - 1);
+        else if (c == 10) s = scale->GetMax();
+        SetGUIScaleFromCommand(s, true);
+      }
+      break;
+  }
+}
+
+std::string PresetNameFromPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  const size_t end = (dot != std::string::npos && dot > nameStart) ? dot : path.size();
+  std::string name = path.substr(nameStart, end - nameStart);
+  if (name.size() > 259) name.resize(259);
+  return name;
+}
+
+void Varnolt::SetGUIScaleFromCommand(double scale, bool markChanged) {
+  mGUIScale = scale;
+  SetDoubleParamAndInform(kGUIScale, scale, false);
+  if (markChanged) mGUIScaleChanged = true;
+}
+
+void Varnolt::UpdateRequestedLatency() {
+  const int latency = mReverseMixing > 0 ? 0 : mPreDelayMode * 512;
+  mPreDelayLatency = latency;
+  mRequestedLatency = latency;
+  if (ReportsLatencyAtOnce(GetHost(), GetAPI()) && latency != GetLatency()) ApplyLatency(*this, latency);
+}
+
+void Varnolt::SetIntParamAndInform(int paramIdx, int value) {
+  IParam* p = GetParam(paramIdx);
+  if (!p || p->Int() == value) return;
+  SetParameterValue(paramIdx, p->ToNormalized(value), false);
+  SendParameterValueFromDelegate(paramIdx, value, false);
+}
+
+void Varnolt::SetDoubleParamAndInform(int paramIdx, double value, bool normalized) {
+  IParam* p = GetParam(paramIdx);
+  if (!p) return;
+  if (!normalized) {
+    if (p->Value() == value) return;
+    SetParameterValue(paramIdx, p->ToNormalized(value), false);
+  } else {
+    if (p->ToNormalized(p->Value()) == value) return;
+    SetParameterValue(paramIdx, value, false);
+  }
+  SendParameterValueFromDelegate(paramIdx, value, normalized);
+}
+
+void IExtPDCHandler::ApplyLatency(Varnolt& plug, int latency) {
+  if (plug.GetHost() == kHostUninit) return;
+  plug.SetLatency(latency);
+}
+
+}  // namespace varnolt

@@ -1,0 +1,154 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ChannelRecord.h"
+#include "core/FormatTraits.h"
+#include "core/HostId.h"
+#include "core/ParamIds.h"
+#include "persistence/PluginPaths.h"
+#include "persistence/XMLParameters.h"
+#include "persistence/XMLPreset.h"
+#include "platform/Lock.h"
+#include "platform/Relaxed.h"
+
+namespace varnolt {
+
+using iplug::EParamSource;
+using iplug::Flag;
+using iplug::Relaxed;
+
+class Varnolt;
+
+// The latency the instance wants the host to know.
+class IExtPDCHandler {
+ public:
+  // Any thread: reports the latency (samples) unless the host is still unidentified.
+  static void ApplyLatency(Varnolt& plug, int latency);
+  Relaxed<int> mRequestedLatency{0};
+};
+
+// A message that waits for the editor to show it.
+class ICMessageBox {
+ public:
+  std::string mMessageText;
+  std::string mMessageCaption;
+  Flag mMessagePending{false};
+};
+
+// The automatic mixer: one object is one instance in a host.
+class Varnolt : public PluginFormatBase,
+                private IMPlugPaths,
+                private IExtPDCHandler,
+                private IXMLPreset,
+                public IXMLParameters,
+                private ICMessageBox {
+  friend class IExtPDCHandler;
+  friend class IMPlugPaths;
+
+ public:
+  explicit Varnolt(const iplug::InstanceInfo& info);
+  ~Varnolt() override;
+
+  // --- Framework overrides
+  // Any thread that changes parameters (host, audio thread in VST3, GUI); takes no lock.
+  void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
+  // Audio thread.
+  void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+
+  // --- Parameters
+  void InitParams();
+  double FixedGUIScaleFactor(unsigned choice) const;
+  void SetIntParamAndInform(int paramIdx, int value);
+  void SetDoubleParamAndInform(int paramIdx, double value, bool normalized);
+  iplug::IParam* GetExtraParam(int idx) { return idx >= 0 && idx < int(mExtraParams.size()) ? mExtraParams[idx].get() : nullptr; }
+  int ExtraParamBase() const { return mExtraParamBase; }
+
+  // --- Read access for the other subsystems and tests
+  const ChannelRecord& Channel(int n) const { return mChannels[n]; }
+  int RequestedLatency() const { return mRequestedLatency; }
+  int PreDelayLatency() const { return mPreDelayLatency; }
+  const std::string& DataPath() const { return mDataPath; }
+  const std::string& PresetPath() const { return mPresetPath; }
+  const std::vector<int>& OutStrengthParamIdx() const { return mOutStrengthParamIdx; }
+
+ private:
+  void InitDefaults();
+  void InstallEditorFunctions();
+  void ApplyChannelParam(int paramIdx, double value);
+  void ApplyGlobalParam(int paramIdx, double value);
+  void RunCommand(int cmd);
+  void SetGUIScaleFromCommand(double scale, bool markChanged);
+  void UpdateRequestedLatency();
+  // Hooks of the other subsystems called by the change dispatch and construction.
+  void ResetDsp();
+  void UpdateTimeConstants();
+  void UpdateGUIVisibility();
+  void UpdateEditorTooltips();
+  void MakeFactoryPresets();
+  // Commands 313 to 316 and 319, which act on the open editor.
+  void RunEditorCommand(int cmd);
+
+ public:
+  // --- Parameter mirrors: written by OnParamChange only, read by the engine and the editor.
+  Relaxed<double> mGUIScale{1.0};
+  Relaxed<int> mTooltips{1};
+  Relaxed<int> mOnlineUpdateCheck{1};
+  Relaxed<int> mPluginMode{kPluginModeIntMixer};
+  Relaxed<int> mPreFilterActive{1};
+  Relaxed<int> mPreDelayMode{kPreDelayOff};
+  Relaxed<double> mNoiseGateDb{-90.0};
+  Relaxed<int> mMixMode{kMixModeAutoBal};
+  Relaxed<double> mModeratorAttDb{-12.0};
+  Relaxed<double> mAttack{0.3};
+  Relaxed<double> mHold{0.0};
+  Relaxed<double> mRelease{0.3};
+  Relaxed<double> mBalanceStrength{0.0};
+  Relaxed<int> mChannelCount{7};
+  Relaxed<int> mGroupNumber{0};
+  Relaxed<int> mWriteAutomation{0};
+  Relaxed<double> mMainVolumeDb{0.0};
+  Relaxed<int> mPropagateSenderGain{0};
+  Relaxed<int> mMultiChannelOutput{0};
+  Relaxed<int> mDAWSync{1};
+  Relaxed<int> mReverseMixing{0};
+
+  // --- Derived control state
+  Relaxed<int> mModeratorChannel{0};  // 0 none, else the 1-based moderator channel
+  Relaxed<int> mPreDelayLatency{0};
+  std::vector<int> mOutStrengthParamIdx;
+  std::vector<std::unique_ptr<iplug::IParam>> mExtraParams;  // "Fixed GUI Scale"
+  int mExtraParamBase = -1;
+
+  // --- Request and hand-over flags (one setting side, one clearing side each)
+  Flag mShowAboutRequest, mUpdateCheckRequest, mGUIScaleChanged;
+  Flag mMeterUpdatePending, mAutomationWritePending;
+  Flag mResyncRequest;
+  Flag mEditorOpen, mLayoutDone;
+
+  // --- Caches and engine state
+  double mCachedSampleRate = 0.0;
+  int mCachedBlockSize = 0;
+  iplug::ITimeInfo mLastTimeInfo;
+  iplug::CriticalSection mResetLock;
+  Relaxed<int> mMaxQueueDepth{0};
+  double mSenderAttack = 0.3, mSenderHold = 0.0, mSenderRelease = 0.3;
+  ChannelRecord mChannels[kNumChannels];
+
+  // --- Editor control indices (written by the layout)
+  int mSendBackgroundIdx = -1, mBackgroundIdx = -1, mPresetMenuIdx = -1, mGroupOverlayIdx = -1;
+  int mMainMeterIdxL = -1, mMainPeakIdxL = -1, mMainMeterIdxR = -1, mMainPeakIdxR = -1, mUpdateIconIdx = -1;
+};
+
+// The name command 314 gives a preset saved at path: the file name up to its last dot
+// (a dot in first place does not count), at most 259 bytes.
+std::string PresetNameFromPath(const std::string& path);
+
+// Creates one instance under the library's lock; null when no object could be allocated.
+Varnolt* MakePlug(const iplug::InstanceInfo& info);
+
+// True when text begins with prefix (byte by byte, optionally lower-cased); an empty text matches nothing.
+bool StartsWith(const char* text, const char* prefix, bool ignoreCase);
+
+}  // namespace varnolt

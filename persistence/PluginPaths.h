@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+namespace varnolt {
+
+class Varnolt;
+
+// The instance's data folder (shared by all formats) and its per-format preset folder,
+// and the integer settings of "plugin.ini" in the data folder.
+class IMPlugPaths {
+ public:
+  // Constructor thread: computes both paths and creates the folders that are missing.
+  void InitPaths(const char* formatFolder);
+  // Creates one folder level when nothing exists at the path; the outcome is not reported.
+  static void CreateFolder(const std::string& path);
+  // The last "key=<int>" line of plugin.ini, or defaultValue. The section is not looked at.
+  int ReadIniInt(const char* section, const char* key, int defaultValue) const;
+
+  Varnolt* mPlug = nullptr;
+  std::string mDataPath;    // no trailing separator
+  std::string mPresetPath;  // mDataPath/<format folder>
+};
+
+// $XDG_DATA_HOME, else $HOME/.local/share: where per-user application data lives.
+std::string LocalAppDataFolder();
+
+}  // namespace varnolt

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace iplug {
+
+// What a format wrapper does for the plug-in towards its host. The plug-in base forwards
+// its host-facing calls here; with no link installed they only change the plug-in itself.
+class IHostLink {
+ public:
+  virtual ~IHostLink() = default;
+  // Any thread the plug-in calls from (audio thread included): implementations must not block.
+  virtual void InformHostOfParamChange(int paramIdx, double normalizedValue) = 0;
+  virtual void BeginInformHostOfParamChange(int paramIdx) = 0;
+  virtual void EndInformHostOfParamChange(int paramIdx) = 0;
+  virtual void InformHostOfLatencyChange(int latency) = 0;
+};
+
+}  // namespace iplug

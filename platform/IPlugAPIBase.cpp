@@ -1,0 +1,85 @@
+#include "platform/IPlugAPIBase.h"
+
+#include <cstdio>
+
+namespace iplug {
+
+IPlugAPIBase::IPlugAPIBase(const Config& config, EAPI api)
+    : mConfig(config),
+      mAPI(api),
+      mPluginName(config.pluginName),
+      mProductName(config.productName),
+      mMfrName(config.mfrName),
+      mVersion(config.vendorVersion),
+      mUniqueID(config.uniqueID),
+      mMfrID(config.mfrID),
+      mHasUI(config.plugHasUI) {
+  mParams.reserve(config.nParams);
+  for (int i = 0; i < config.nParams; ++i) mParams.push_back(std::make_unique<IParam>());
+  mPresets.resize(config.nPresets > 0 ? config.nPresets : 0);
+}
+
+IPlugAPIBase::~IPlugAPIBase() = default;
+
+void IPlugAPIBase::OnParamReset(EParamSource source) {
+  for (int i = 0; i < NParams(); ++i) OnParamChange(i, source, -1);
+}
+
+void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue, bool callOnParamChange) {
+  IParam* param = GetParam(paramIdx);
+  if (!param) return;
+  param->SetNormalized(normalizedValue);
+  InformHostOfParamChange(paramIdx, param->GetNormalized());
+  if (callOnParamChange) OnParamChange(paramIdx, kUI, -1);
+}
+
+void IPlugAPIBase::SendParameterValueFromDelegate(int, double, bool) {}
+
+void IPlugAPIBase::InformHostOfParamChange(int paramIdx, double normalizedValue) {
+  if (mHostLink) mHostLink->InformHostOfParamChange(paramIdx, normalizedValue);
+}
+
+void IPlugAPIBase::BeginInformHostOfParamChange(int paramIdx) {
+  if (mHostLink) mHostLink->BeginInformHostOfParamChange(paramIdx);
+}
+
+void IPlugAPIBase::EndInformHostOfParamChange(int paramIdx) {
+  if (mHostLink) mHostLink->EndInformHostOfParamChange(paramIdx);
+}
+
+const char* IPlugAPIBase::GetPresetName(int idx) const {
+  return idx >= 0 && idx < NPresets() ? mPresets[idx].mName.c_str() : "";
+}
+
+int IPlugAPIBase::GetPluginVersion(bool decimal) const {
+  if (!decimal) return mVersion;
+  return (mVersion >> 16) * 10000 + ((mVersion >> 8) & 0xFF) * 100 + (mVersion & 0xFF);
+}
+
+std::string IPlugAPIBase::GetPluginVersionStr() const {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "v%d.%d.%d", mVersion >> 16, (mVersion >> 8) & 0xFF, mVersion & 0xFF);
+  return buf;
+}
+
+const char* IPlugAPIBase::GetAPIStr() const {
+  switch (mAPI) {
+    case kAPIVST2: return "VST2";
+    case kAPIVST3: return "VST3";
+    case kAPIAAX: return "AAX";
+  }
+  return "";
+}
+
+void IPlugAPIBase::SetHost(const char* name, int version) {
+  mHostName = name ? name : "";
+  mHostVersion = version;
+  mHost = LookUpHost(mHostName.c_str());
+}
+
+int IPlugAPIBase::GetHostVersion(bool decimal) const {
+  if (!decimal) return mHostVersion;
+  return (mHostVersion >> 16) * 10000 + ((mHostVersion >> 8) & 0xFF) * 100 + (mHostVersion & 0xFF);
+}
+
+}  // namespace iplug

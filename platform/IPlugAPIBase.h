@@ -1,0 +1,113 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/IByteChunk.h"
+#include "platform/IHostLink.h"
+#include "platform/IParam.h"
+#include "platform/IPlugConfig.h"
+#include "platform/IPreset.h"
+
+namespace iplug {
+
+class IGraphics;  // the editor's drawing context; null while no editor is open
+
+// Supplied by the plug-in: maps the host application's name to its host id.
+int LookUpHost(const char* name);
+
+constexpr int kHostUninit = -1;
+
+// The plug-in side of the framework: parameters, presets, identity, host, editor delegate.
+class IPlugAPIBase {
+ public:
+  IPlugAPIBase(const Config& config, EAPI api);
+  virtual ~IPlugAPIBase();
+  IPlugAPIBase(const IPlugAPIBase&) = delete;
+  IPlugAPIBase& operator=(const IPlugAPIBase&) = delete;
+
+  // --- Parameters
+  int NParams() const { return static_cast<int>(mParams.size()); }
+  IParam* GetParam(int idx) { return idx >= 0 && idx < NParams() ? mParams[idx].get() : nullptr; }
+  const IParam* GetParam(int idx) const { return idx >= 0 && idx < NParams() ? mParams[idx].get() : nullptr; }
+
+  // Thread of the change (host, audio in VST3, GUI): a parameter changed or a command was sent.
+  virtual void OnParamChange(int /*paramIdx*/, EParamSource /*source*/, int /*sampleOffset*/) {}
+  // Runs every host parameter through OnParamChange, in index order.
+  void OnParamReset(EParamSource source);
+
+  // The system sets a parameter itself: the value changes, the host is told,
+  // and OnParamChange(idx, kUI, -1) follows only when asked.
+  void SetParameterValue(int paramIdx, double normalizedValue, bool callOnParamChange);
+  // Every control bound to the parameter shows the value (no-op without an editor).
+  virtual void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
+  void InformHostOfParamChange(int paramIdx, double normalizedValue);
+  void BeginInformHostOfParamChange(int paramIdx);
+  void EndInformHostOfParamChange(int paramIdx);
+
+  // --- State (host threads): appends the state to chunk / reads it from startPos.
+  virtual bool SerializeState(IByteChunk& /*chunk*/) const { return true; }
+  // Returns the position after the state, or -1 on failure.
+  virtual int UnserializeState(const IByteChunk& /*chunk*/, int startPos) { return startPos; }
+
+  // --- Presets (the framework's own slots)
+  int NPresets() const { return static_cast<int>(mPresets.size()); }
+  IPreset* GetPreset(int idx) { return idx >= 0 && idx < NPresets() ? &mPresets[idx] : nullptr; }
+  const char* GetPresetName(int idx) const;
+  int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
+
+  // --- Identity
+  const char* GetPluginName() const { return mPluginName.c_str(); }
+  const char* GetProductName() const { return mProductName.c_str(); }
+  const char* GetMfrName() const { return mMfrName.c_str(); }
+  int GetPluginVersion(bool decimal) const;
+  std::string GetPluginVersionStr() const;  // "v2.1.0"
+  uint32_t GetUniqueID() const { return mUniqueID; }
+  uint32_t GetMfrID() const { return mMfrID; }
+  EAPI GetAPI() const { return mAPI; }
+  const char* GetAPIStr() const;
+  const Config& GetConfig() const { return mConfig; }
+
+  // --- Host
+  // Stores the host's name and version and looks up its id. Called by the wrapper once.
+  void SetHost(const char* name, int version);
+  int GetHost() const { return mHost; }
+  const std::string& GetHostName() const { return mHostName; }
+  int GetHostVersion(bool decimal) const;
+  void SetHostLink(IHostLink* link) { mHostLink = link; }
+  IHostLink* GetHostLink() const { return mHostLink; }
+
+  // --- Editor delegate
+  bool HasUI() const { return mHasUI; }
+  void SetHasUI(bool hasUI) { mHasUI = hasUI; }
+  IGraphics* GetUI() const { return mUI; }
+  // GUI thread: the editor opened / closed; the idle timer ticks (every 20 ms).
+  virtual void OnUIOpen() {}
+  virtual void OnUIClose() {}
+  virtual void OnIdle() {}
+
+  std::function<IGraphics*()> mMakeGraphicsFunc;
+  std::function<void(IGraphics*)> mLayoutFunc;
+
+ protected:
+  void SetUI(IGraphics* ui) { mUI = ui; }
+
+ private:
+  Config mConfig;
+  EAPI mAPI;
+  std::vector<std::unique_ptr<IParam>> mParams;
+  std::vector<IPreset> mPresets;
+  int mCurrentPresetIdx = 0;
+  std::string mPluginName, mProductName, mMfrName;
+  int mVersion = 0;
+  uint32_t mUniqueID = 0, mMfrID = 0;
+  bool mHasUI = true;
+  int mHost = kHostUninit;
+  std::string mHostName;
+  int mHostVersion = 0;
+  IHostLink* mHostLink = nullptr;
+  IGraphics* mUI = nullptr;
+};
+
+}  // namespace iplug
