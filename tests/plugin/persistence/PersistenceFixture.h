@@ -96,7 +96,9 @@ inline std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// A new file each time: rewriting one in place makes ext4 flush it to disk on close.
 inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::remove(path.c_str());
   std::ofstream out(path, std::ios::binary);
   out << bytes;
 }
