@@ -31,6 +31,7 @@ EXPORT_ATTEMPTS = 4
 
 # Environment variable naming the folder Ardour searches for each plug-in kind.
 PATH_VARS = {"vst3": "VST3_PATH", "lxvst": "LXVST_PATH", "lv2": "LV2_PATH"}
+LV2_DEFAULT_PATH = "/usr/lib/lv2:/usr/local/lib/lv2:/usr/lib/x86_64-linux-gnu/lv2"
 
 
 @dataclass
@@ -45,6 +46,7 @@ class Track:
     name: str
     input: object             # path of a mono WAV, or a sequence of float samples
     plugins: list = field(default_factory=list)
+    after: list = field(default_factory=list)   # names of tracks Ardour must process before this one
 
 
 class ArdourError(Exception):
@@ -82,10 +84,9 @@ def scan_plugin(kind, path, env, log, timeout=120):
         return
     senv = dict(env, LD_LIBRARY_PATH=ARDOUR_LIB + (":" + env["LD_LIBRARY_PATH"] if env.get("LD_LIBRARY_PATH") else ""))
     proc = _run([os.path.join(ARDOUR_LIB, scanner), "-f", path], senv, log, timeout)
-    # The scanners exit 0 for a broken plug-in too; they print errors and write no usable cache.
-    text = proc.stdout.lower()
-    bad = [w for w in ("error", "cannot", "failed", "invalid", "not a") if w in text]
-    if proc.returncode != 0 or bad:
+    # The scanners exit 0 for a broken plug-in too: success shows only as a found plug-in and no
+    # "[ERROR]" line (a bad library prints "[ERROR]: Could not load ...", and no cache is written).
+    if proc.returncode != 0 or "[ERROR]" in proc.stdout or "Found Plugin" not in proc.stdout:
         raise ArdourError(f"scanner rejects {path}: {proc.stdout.strip()[-800:]}")
 
 
@@ -115,7 +116,8 @@ def _spec_lua(spec):
         lines.append(f"  {k} = {_lua_value(spec[k])},")
     lines.append("  tracks = {")
     for t in spec["tracks"]:
-        lines.append(f"    {{ name = {_lua_value(t.name)}, plugins = {{")
+        after = ", ".join(_lua_value(a) for a in t.after)
+        lines.append(f"    {{ name = {_lua_value(t.name)}, after = {{ {after} }}, plugins = {{")
         for p in t.plugins:
             params = ", ".join(f"{{ key = {_lua_value(k)}, value = {_lua_value(float(v))} }}" for k, v in p.params.items())
             lines.append(f"      {{ kind = {_lua_value(p.kind)}, id = {_lua_value(p.id)}, params = {{ {params} }} }},")
@@ -125,7 +127,7 @@ def _spec_lua(spec):
 
 
 def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="50x Speed",
-                workdir=None, keep=False, timeout=600, log=None):
+                workdir=None, keep=False, timeout=600, log=None, extra_env=None):
     """Returns {track name: array('f') exported output}, aligned with the inputs and as long as them.
 
     plugin_paths: (kind, path) pairs: a VST3 bundle, a Linux VST2 .so or an LV2 bundle to scan and
@@ -165,6 +167,10 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
             folder = os.path.dirname(os.path.abspath(path.rstrip("/")))
             env[var] = folder + (":" + env[var] if env.get(var) else "")
             scan_plugin(kind, os.path.abspath(path), env, log)
+        if "LV2_PATH" in env:
+            # LV2_PATH replaces the default search path; keep Ardour's own and the system's plug-ins.
+            env["LV2_PATH"] += ":" + LV2_DEFAULT_PATH
+        env.update(extra_env or {})
 
         sess_dir, sess_name = os.path.join(work, "session"), "e2e"
         shutil.rmtree(sess_dir, ignore_errors=True)

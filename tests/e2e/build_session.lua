@@ -9,9 +9,10 @@
 
 dofile(arg[1])
 
+-- quit() only flags the interpreter; error() stops the script here.
 local function fail(msg)
 	print("E2E error " .. msg)
-	quit()
+	error(msg, 2)
 end
 
 local plugin_types = {
@@ -61,6 +62,9 @@ local master = s:master_out()
 if master:n_inputs():n_audio() < #SPEC.tracks then
 	fail("master has fewer inputs than tracks")
 end
+-- With more than two channels the master's panner spreads input k over several outputs;
+-- bypassed, it maps input k to output k.
+if not master:panner_shell():isnil() then master:panner_shell():set_bypassed(true) end
 
 for k, spec in ipairs(SPEC.tracks) do
 	local tl = s:new_audio_track(1, 1, nil, 1, spec.name, ARDOUR.PresentationInfo.max_order,
@@ -100,6 +104,25 @@ for k, spec in ipairs(SPEC.tracks) do
 		fail("cannot wire " .. spec.name .. " to master input " .. k)
 	end
 	t:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+end
+
+-- A route whose output (or a send) reaches another route's input is processed before it, in
+-- every process thread. A send at gain 0 wired to the later track's input orders the two
+-- without changing what either hears.
+for k, spec in ipairs(SPEC.tracks) do
+	for _, before in ipairs(spec.after or {}) do
+		local src = s:route_by_name(before)
+		local dst = s:route_by_name(spec.name)
+		if src:isnil() or dst:isnil() then fail("no track " .. before .. " to order before " .. spec.name) end
+		local send = ARDOUR.LuaAPI.new_send(s, src, src:main_outs())
+		if send:isnil() then fail("cannot add an ordering send on " .. before) end
+		local snd = send:to_send()
+		snd:gain_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
+		snd:output():disconnect_all(nil)
+		if snd:output():audio(0):connect(dst:input():audio(0):name()) ~= 0 then
+			fail("cannot wire the ordering send " .. before .. " -> " .. spec.name)
+		end
+	end
 end
 
 -- Record silence for the inputs' length; the take files are overwritten with the inputs afterwards.
