@@ -87,6 +87,8 @@ def write(path, rate, channels, bits=32):
         raise WavError(f"unsupported bit depth {bits}")
     width = bits // 8
     fmt = struct.pack("<HHIIHH", tag, n, rate, rate * n * width, n * width, bits)
+    if tag == FORMAT_FLOAT:
+        fmt += struct.pack("<H", 0)  # cbSize: formats other than integer PCM carry it
     chunks = b"fmt " + struct.pack("<I", len(fmt)) + fmt
     if tag == FORMAT_FLOAT:
         # Float files carry a fact chunk with the frame count.
