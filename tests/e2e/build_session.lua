@@ -1,11 +1,13 @@
 -- Builds and records an Ardour session for the end-to-end tests.
 -- Usage: ardour7-lua build_session.lua SPEC.lua
 -- SPEC.lua (written by ardour_session.py) defines the global SPEC:
---   session_dir, session_name, driver, record_samples,
---   tracks = { { name = "...", channel = 0, plugins = { { kind = "lua"|"lv2"|"vst3"|"lxvst", id = "...",
---                                             params = { { key = "Gain" or 0, value = 6.0 }, ... } } } } }
--- Tracks are created in the order given; on one process thread Ardour runs them in that order. Each is mono in and mono out, its output wired to master
--- input `channel`, so the master export holds one channel per track. Lines starting with "E2E " are read by the Python side.
+--   session_dir, session_name, driver, record_samples, record_timeout,
+--   tracks = { { name = "...", channel = 0,
+--                plugins = { { kind = "lua"|"lv2"|"vst3"|"lxvst", id = "...",
+--                              params = { { key = "Gain" or 0, value = 6.0 }, ... } } } } }
+-- Tracks are created in the order given; on one process thread Ardour runs them in that order.
+-- Each is mono in and mono out, its output wired to master input `channel` (from 0), so the
+-- master export holds one channel per track. Lines starting with "E2E " are read by the Python side.
 
 dofile(arg[1])
 
