@@ -1,5 +1,6 @@
 """Proves the Ardour harness with plug-ins Ardour ships and with the exchange probe built here."""
 import os
+import tempfile
 import unittest
 
 from ardour_session import ArdourError, Plugin, Track, ardour_available, run_session
@@ -35,13 +36,17 @@ class ArdourHarnessTest(unittest.TestCase):
                 self.assertAlmostEqual(db(g), expected, delta=0.01)
                 self.assertLess(residual, 1e-4)
 
-    def test_missing_plugin_fails_instead_of_passing_audio_through(self):
-        with self.assertRaisesRegex(ArdourError, "plug-in not found"):
-            run_session([Track("t", noise(0.5, 1), [Plugin("lv2", "urn:varnolt-e2e:no-such-plugin")])])
-
-    def test_unknown_parameter_name_is_an_error(self):
-        with self.assertRaisesRegex(ArdourError, "no parameter 'Volume'"):
-            run_session([Track("t", noise(0.5, 1), [Plugin("lua", "ACE Amplifier", {"Volume": 1.0})])])
+    def test_bad_plugin_specs_fail_instead_of_passing_audio_through(self):
+        cases = [
+            (Plugin("lv2", "urn:varnolt-e2e:no-such-plugin"), "plug-in not found"),
+            (Plugin("lua", "ACE Amplifier", {"Volume": 1.0}), "no parameter 'Volume'"),
+            (Plugin("lua", "ACE Amplifier", {"Gain": 40.0}), "cannot set parameter Gain"),  # range is +-20 dB
+        ]
+        for plugin, message in cases:
+            # A failed run keeps its folder for diagnosis; these failures are expected.
+            with self.subTest(message=message), tempfile.TemporaryDirectory() as work:
+                with self.assertRaisesRegex(ArdourError, message):
+                    run_session([Track("t", noise(0.5, 1), [plugin])], workdir=work)
 
     @unittest.skipUnless(os.path.isdir(PROBE_BUNDLE), "exchange probe not built (needs lv2-dev)")
     def test_mixer_ordered_after_senders_hears_their_current_block(self):
