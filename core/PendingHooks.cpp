@@ -3,15 +3,9 @@
 
 namespace varnolt {
 
-void Varnolt::ResetDsp() {}
-void Varnolt::UpdateTimeConstants() {}
 void Varnolt::UpdateGUIVisibility() {}
 void Varnolt::UpdateEditorTooltips() {}
 void Varnolt::MakeFactoryPresets() {}
 void Varnolt::RunEditorCommand(int) {}
-void Varnolt::ProcessBlock(double**, double** outputs, int nFrames) {
-  for (int c = 0; c < NOutChansConnected(); ++c)
-    for (int i = 0; i < nFrames; ++i) outputs[c][i] = 0.0;
-}
 
 }  // namespace varnolt
