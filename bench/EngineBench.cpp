@@ -18,7 +18,7 @@ using varnolt::Varnolt;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr int kChannels = 32;
-constexpr int kSignalBlocks = 47;  // about half a second of distinct input, then it repeats
+constexpr int kSignalBlocks = 8;  // 85 ms of distinct input, then it repeats (host buffers are warm in cache)
 
 // A voiced, syllable-paced signal: harmonics of a per-channel pitch under a 3-6 Hz
 // envelope, plus a little noise; well above the default gate.

@@ -177,11 +177,13 @@ class Varnolt : public PluginFormatBase,
   template <int Lanes>
   void ComputeChannelGains(MixerBlockData& b);
   void StepGainTimers(MixerBlockData& b);
+  void MeasureMain(double left, double right);
   void HandOverInput(double** inputs, int nFrames, int nIn);
   void ProcessSenderBlock(double** inputs, double** outputs, int nFrames, int nIn, int nOut);
   // Audio-thread working state of one block: the tables, and the channel records as lanes.
   MixerBlockData mBlock;
   DetectorLanes mInputLanes, mOutputLanes;
+  DetectorLanes mMainLanes;  // lane 0: mMainDetectorL, lane 1: mMainDetectorR
   EnvelopeLanes mGainLanes, mMuteSoloLanes;
 
  public:

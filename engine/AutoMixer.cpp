@@ -116,6 +116,8 @@ void Varnolt::ProcessAutoMixer(double** inputs, double** outputs, int nFrames, i
   mOutputLanes.Load(mOutputDetectors, lanes, filters);
   mGainLanes.Load(mGainSmoothers, lanes);
   mMuteSoloLanes.Load(mMuteSoloSmoothers, lanes);
+  mMainLanes.LoadLane(0, mMainDetectorL, false);
+  mMainLanes.LoadLane(1, mMainDetectorR, false);
 
   switch (lanes) {
     case 8: b.reverse ? ProcessReverseSamples<8>(b, nFrames) : ProcessMixerSamples<8>(b, nFrames); break;
@@ -128,6 +130,8 @@ void Varnolt::ProcessAutoMixer(double** inputs, double** outputs, int nFrames, i
   mOutputLanes.Store(mOutputDetectors, b.n, filters);
   mGainLanes.Store(mGainSmoothers, b.n);
   mMuteSoloLanes.Store(mMuteSoloSmoothers, b.n);
+  mMainLanes.StoreLane(0, mMainDetectorL, false);
+  mMainLanes.StoreLane(1, mMainDetectorR, false);
 
   if (ext && !b.reverse)
     for (int k = 0; k < kExchangeSlotCount; ++k) ReleaseExchangeEntries(k);

@@ -28,34 +28,36 @@ struct EnvelopeLanes {
   alignas(64) double state[kMaxLanes];
 
   void Load(const EnvelopeFollower* f, int lanes) {
-    for (int k = 0; k < lanes; ++k) {
-      value[k] = EnvelopeValue(f[k]);
-      peak[k] = f[k].mPeak;
-      attack[k] = LoadRelaxed(f[k].mAttackCoef);
-      release[k] = LoadRelaxed(f[k].mReleaseCoef);
-      holdSamples[k] = LoadRelaxed(f[k].mHoldSamples);
-      holdCount[k] = f[k].mHoldCount;
-      state[k] = f[k].mState;
-    }
+    for (int k = 0; k < lanes; ++k) LoadLane(k, f[k]);
   }
   // Writes back what stepping changes (never the coefficients, which another
   // thread may have set meanwhile).
   void Store(EnvelopeFollower* f, int count) const {
-    for (int k = 0; k < count; ++k) {
-      SetEnvelopeValue(f[k], value[k]);
-      f[k].mPeak = peak[k];
-      f[k].mHoldCount = static_cast<int32_t>(holdCount[k]);
-      f[k].mState = static_cast<int32_t>(state[k]);
-    }
+    for (int k = 0; k < count; ++k) StoreLane(k, f[k]);
   }
   void StoreValues(EnvelopeFollower* f, int count) const {
     for (int k = 0; k < count; ++k) SetEnvelopeValue(f[k], value[k]);
+  }
+  void LoadLane(int k, const EnvelopeFollower& f) {
+    value[k] = EnvelopeValue(f);
+    peak[k] = f.mPeak;
+    attack[k] = LoadRelaxed(f.mAttackCoef);
+    release[k] = LoadRelaxed(f.mReleaseCoef);
+    holdSamples[k] = LoadRelaxed(f.mHoldSamples);
+    holdCount[k] = f.mHoldCount;
+    state[k] = f.mState;
+  }
+  void StoreLane(int k, EnvelopeFollower& f) const {
+    SetEnvelopeValue(f, value[k]);
+    f.mPeak = peak[k];
+    f.mHoldCount = static_cast<int32_t>(holdCount[k]);
+    f.mState = static_cast<int32_t>(state[k]);
   }
 
   // ProcessEnvelope of lane k with input x. Every value is computed and then
   // selected by a single condition, so the loop over lanes has no branches and
   // vectorises (the engine builds these files without FP-trap assumptions).
-  inline void StepLane(int k, double x) {
+  [[gnu::always_inline]] inline void StepLane(int k, double x) {
     x = std::fabs(x);
     const double v = value[k];
     peak[k] = peak[k] < x ? x : peak[k];
@@ -89,30 +91,24 @@ struct BiquadLanes {
   alignas(64) double a1[kMaxLanes];
   alignas(64) double a2[kMaxLanes];
 
-  void Load(const LevelDetector* d, int section, int lanes) {
-    for (int k = 0; k < lanes; ++k) {
-      const BiquadSection& s = d[k].mFilters[section];
-      x1[k] = s.mX1;
-      x2[k] = s.mX2;
-      y1[k] = s.mY1;
-      y2[k] = s.mY2;
-      b0[k] = s.mCoefs[kB0];
-      b1[k] = s.mCoefs[kB1];
-      b2[k] = s.mCoefs[kB2];
-      a1[k] = s.mCoefs[kA1];
-      a2[k] = s.mCoefs[kA2];
-    }
+  void LoadLane(int k, const BiquadSection& s) {
+    x1[k] = s.mX1;
+    x2[k] = s.mX2;
+    y1[k] = s.mY1;
+    y2[k] = s.mY2;
+    b0[k] = s.mCoefs[kB0];
+    b1[k] = s.mCoefs[kB1];
+    b2[k] = s.mCoefs[kB2];
+    a1[k] = s.mCoefs[kA1];
+    a2[k] = s.mCoefs[kA2];
   }
-  void Store(LevelDetector* d, int section, int count) const {
-    for (int k = 0; k < count; ++k) {
-      BiquadSection& s = d[k].mFilters[section];
-      s.mX1 = s.mIn = x1[k];
-      s.mX2 = x2[k];
-      s.mY1 = s.mOut = y1[k];
-      s.mY2 = y2[k];
-    }
+  void StoreLane(int k, BiquadSection& s) const {
+    s.mX1 = s.mIn = x1[k];
+    s.mX2 = x2[k];
+    s.mY1 = s.mOut = y1[k];
+    s.mY2 = y2[k];
   }
-  inline double TickLane(int k, double x) {
+  [[gnu::always_inline]] inline double TickLane(int k, double x) {
     const double xin = x + kBiquadOffset;
     const double y =
         xin * b0[k] + x1[k] * b1[k] + x2[k] * b2[k] - y1[k] * a1[k] - y2[k] * a2[k] + kBiquadOffset;
@@ -139,49 +135,46 @@ struct DetectorLanes {
 
   // The filter sections are copied only when the block runs them.
   void Load(const LevelDetector* d, int lanes, bool filters) {
-    if (filters) {
-      highL.Load(d, 0, lanes);
-      highR.Load(d, 1, lanes);
-      lowL.Load(d, kDetectorLowPassFirst, lanes);
-      lowR.Load(d, kDetectorLowPassFirst + 1, lanes);
-    }
-    for (int k = 0; k < lanes; ++k) {
-      smooth1[k] = d[k].mSmooth1;
-      smooth2[k] = d[k].mSmooth2;
-      smoothMax[k] = d[k].mSmoothMax;
-      peak[k] = d[k].mPeak;
-      smoothCoef[k] = d[k].mSmoothCoef;
-      levelScale[k] = d[k].mLevelScale;
-      trimGain[k] = d[k].mTrimGain;
-    }
-    LoadEnvelopes(d, lanes);
+    for (int k = 0; k < lanes; ++k) LoadLane(k, d[k], filters);
   }
   void Store(LevelDetector* d, int count, bool filters) const {
+    for (int k = 0; k < count; ++k) StoreLane(k, d[k], filters);
+  }
+  void LoadLane(int k, const LevelDetector& d, bool filters) {
     if (filters) {
-      highL.Store(d, 0, count);
-      highR.Store(d, 1, count);
-      lowL.Store(d, kDetectorLowPassFirst, count);
-      lowR.Store(d, kDetectorLowPassFirst + 1, count);
+      highL.LoadLane(k, d.mFilters[0]);
+      highR.LoadLane(k, d.mFilters[1]);
+      lowL.LoadLane(k, d.mFilters[kDetectorLowPassFirst]);
+      lowR.LoadLane(k, d.mFilters[kDetectorLowPassFirst + 1]);
     }
-    for (int k = 0; k < count; ++k) {
-      d[k].mSmooth1 = smooth1[k];
-      d[k].mSmooth2 = d[k].mSmooth2Copy = smooth2[k];
-      d[k].mSmoothMax = smoothMax[k];
-      d[k].mPeak = peak[k];
-      SetEnvelopeValue(d[k].mEnvelope, envelope.value[k]);
-      d[k].mEnvelope.mPeak = envelope.peak[k];
-      d[k].mEnvelope.mHoldCount = static_cast<int32_t>(envelope.holdCount[k]);
-      d[k].mEnvelope.mState = static_cast<int32_t>(envelope.state[k]);
-      SetEnvelopeValue(d[k].mPeakHold, peakHold.value[k]);
-      d[k].mPeakHold.mPeak = peakHold.peak[k];
-      d[k].mPeakHold.mHoldCount = static_cast<int32_t>(peakHold.holdCount[k]);
-      d[k].mPeakHold.mState = static_cast<int32_t>(peakHold.state[k]);
+    smooth1[k] = d.mSmooth1;
+    smooth2[k] = d.mSmooth2;
+    smoothMax[k] = d.mSmoothMax;
+    peak[k] = d.mPeak;
+    smoothCoef[k] = d.mSmoothCoef;
+    levelScale[k] = d.mLevelScale;
+    trimGain[k] = d.mTrimGain;
+    envelope.LoadLane(k, d.mEnvelope);
+    peakHold.LoadLane(k, d.mPeakHold);
+  }
+  void StoreLane(int k, LevelDetector& d, bool filters) const {
+    if (filters) {
+      highL.StoreLane(k, d.mFilters[0]);
+      highR.StoreLane(k, d.mFilters[1]);
+      lowL.StoreLane(k, d.mFilters[kDetectorLowPassFirst]);
+      lowR.StoreLane(k, d.mFilters[kDetectorLowPassFirst + 1]);
     }
+    d.mSmooth1 = smooth1[k];
+    d.mSmooth2 = d.mSmooth2Copy = smooth2[k];
+    d.mSmoothMax = smoothMax[k];
+    d.mPeak = peak[k];
+    envelope.StoreLane(k, d.mEnvelope);
+    peakHold.StoreLane(k, d.mPeakHold);
   }
 
   // ProcessLevelDetector of the first `Lanes` lanes, one stage at a time.
   template <bool PreFilter, int Lanes>
-  inline void Step(const double* left, const double* right) {
+  [[gnu::always_inline]] inline void Step(const double* left, const double* right) {
     alignas(64) double a[kMaxLanes], b[kMaxLanes], level[kMaxLanes];
     for (int k = 0; k < Lanes; ++k) {
       double l = left[k], r = right[k];
@@ -210,22 +203,6 @@ struct DetectorLanes {
     for (int k = 0; k < Lanes; ++k) peakHold.StepLane(k, envelope.value[k]);
   }
 
- private:
-  void LoadEnvelopes(const LevelDetector* d, int lanes) {
-    for (int k = 0; k < lanes; ++k) {
-      LoadEnvelopeLane(envelope, k, d[k].mEnvelope);
-      LoadEnvelopeLane(peakHold, k, d[k].mPeakHold);
-    }
-  }
-  static void LoadEnvelopeLane(EnvelopeLanes& e, int k, const EnvelopeFollower& f) {
-    e.value[k] = EnvelopeValue(f);
-    e.peak[k] = f.mPeak;
-    e.attack[k] = LoadRelaxed(f.mAttackCoef);
-    e.release[k] = LoadRelaxed(f.mReleaseCoef);
-    e.holdSamples[k] = LoadRelaxed(f.mHoldSamples);
-    e.holdCount[k] = f.mHoldCount;
-    e.state[k] = f.mState;
-  }
 };
 
 }  // namespace varnolt

@@ -51,6 +51,12 @@ struct MixerBlockData {
   alignas(64) double tL[kExchangeSlotCount];
   alignas(64) double tR[kExchangeSlotCount];
   double raw[kMaxEngineChannels];
+
+  // Input samples of a few frames, gathered channel by channel (sequential reads
+  // per host buffer) and then read frame by frame as lanes.
+  static constexpr int kGatherFrames = 16;
+  alignas(64) double gatherL[kGatherFrames][kExchangeSlotCount];
+  alignas(64) double gatherR[kGatherFrames][kExchangeSlotCount];
 };
 
 }  // namespace varnolt

@@ -24,7 +24,7 @@ inline double ReadInput(const MixerBlockData& b, int i, int j) {
 // One sample of the channel gains from the level envelopes (mInputLanes) and the
 // mute and solo factors (b.f). Leaves the final gains in b.g, 0 for inactive lanes.
 template <int Lanes>
-void Varnolt::ComputeChannelGains(MixerBlockData& b) {
+[[gnu::always_inline]] inline void Varnolt::ComputeChannelGains(MixerBlockData& b) {
   const double* e = mInputLanes.envelope.value;
   const int n = b.n;
   const bool prio = b.mixMode == kMixModePrio;
@@ -116,6 +116,13 @@ void Varnolt::ComputeChannelGains(MixerBlockData& b) {
   }
 }
 
+// The main detectors, both sides with the pre-filter off; left measures `left` on both
+// of its inputs, right likewise.
+[[gnu::always_inline]] inline void Varnolt::MeasureMain(double left, double right) {
+  const double l[2] = {left, right};
+  mMainLanes.Step<false, 2>(l, l);
+}
+
 // Meter and automation ticks inside the block (they also advance per block).
 inline void Varnolt::StepGainTimers(MixerBlockData& b) {
   if (AdvanceSampleTimer(mMeterTimer, 1)) mMeterUpdatePending = true;
@@ -125,23 +132,42 @@ inline void Varnolt::StepGainTimers(MixerBlockData& b) {
   }
 }
 
+namespace {
+
+// Frames [first, first + count) of the inputs of the first `Lanes` channels, as the
+// engine reads them (absent or past the readable end: 0).
 template <int Lanes>
-void Varnolt::ProcessMixerSamples(MixerBlockData& b, int nFrames) {
+inline void GatherInputs(MixerBlockData& b, int first, int count) {
+  for (int i = 0; i < 2 * Lanes; ++i) {
+    double (*dst)[kExchangeSlotCount] = (i & 1) ? b.gatherR : b.gatherL;
+    const int k = i >> 1;
+    const int readable = b.in[i] ? std::clamp(b.inFrames[i] - first, 0, count) : 0;
+    const double* src = b.in[i] + first;
+    for (int t = 0; t < readable; ++t) dst[t][k] = EngineInput(src[t]);
+    for (int t = readable; t < count; ++t) dst[t][k] = 0.0;
+  }
+}
+
+}  // namespace
+
+// The hot loop: built for AVX-512 and AVX2 besides the baseline, picked at load time;
+// the arithmetic is the same in all three, so the results are too.
+template <int Lanes>
+__attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::ProcessMixerSamples(MixerBlockData& b,
+                                                                                               int nFrames) {
   const int n = b.n;
   const bool pf = b.preFilter;
   const double vol = b.mainVolume;
+  // The switch is the same for every sample of the block.
+  for (int k = 0; k < n; ++k)
+    if (b.slots[k]) b.slots[k]->mReverseMixing = b.reverseSwitch;
   for (int j = 0; j < nFrames; ++j) {
-    // Working samples of the channels.
+    const int t = j % MixerBlockData::kGatherFrames;
+    if (t == 0) GatherInputs<Lanes>(b, j, std::min(MixerBlockData::kGatherFrames, nFrames - j));
     for (int k = 0; k < Lanes; ++k) {
-      b.xL[k] = ReadInput(b, 2 * k, j);
-      b.xR[k] = ReadInput(b, 2 * k + 1, j);
+      b.xL[k] = b.gatherL[t][k];
+      b.xR[k] = b.gatherR[t][k];
     }
-    for (int k = 0; k < Lanes; ++k) {
-      b.xL[k] = EngineInput(b.xL[k]);
-      b.xR[k] = EngineInput(b.xR[k]);
-    }
-    for (int k = 0; k < n; ++k)
-      if (b.slots[k]) b.slots[k]->mReverseMixing = b.reverseSwitch;
 
     // Mono, mute and solo, pre-gain, input level (the weight acts on detection only).
     for (int k = 0; k < Lanes; ++k) {
@@ -203,15 +229,13 @@ void Varnolt::ProcessMixerSamples(MixerBlockData& b, int nFrames) {
       if (b.nOut == 1) {
         const double o = (sumL + sumR) * vol;
         b.out[0][j] = o;
-        ProcessLevelDetector(mMainDetectorL, std::fabs(o), std::fabs(o), false);
-        ProcessLevelDetector(mMainDetectorR, std::fabs(o), std::fabs(o), false);
+        MeasureMain(std::fabs(o), std::fabs(o));
       } else {
         const double oL = sumL * vol;
         const double oR = sumR * vol;
         b.out[0][j] = oL;
         b.out[1][j] = oR;
-        ProcessLevelDetector(mMainDetectorL, std::fabs(oL), std::fabs(oL), false);
-        ProcessLevelDetector(mMainDetectorR, std::fabs(oR), std::fabs(oR), false);
+        MeasureMain(std::fabs(oL), std::fabs(oR));
         for (int i = 2; i < kMaxEngineChannels; ++i)
           if (b.out[i]) b.out[i][j] = 0.0;
       }
@@ -220,8 +244,7 @@ void Varnolt::ProcessMixerSamples(MixerBlockData& b, int nFrames) {
     for (int k = 0; k < kExchangeSlotCount; ++k)
       if (b.slots[k]) b.slots[k]->mGain = b.slotGetsGain && k < Lanes ? b.g[k] : 1.0;
     if (b.multiOutput) {
-      ProcessLevelDetector(mMainDetectorL, 0.0, 0.0, false);
-      ProcessLevelDetector(mMainDetectorR, 0.0, 0.0, false);
+      MeasureMain(0.0, 0.0);
     }
 
     StepGainTimers(b);
@@ -231,7 +254,8 @@ void Varnolt::ProcessMixerSamples(MixerBlockData& b, int nFrames) {
 // Reverse Mixing: the senders measure and apply; the mixer takes their levels from
 // the slots, hands them its channel settings and passes its own input through.
 template <int Lanes>
-void Varnolt::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::ProcessReverseSamples(MixerBlockData& b,
+                                                                                                 int nFrames) {
   const int n = b.n;
   const double vol = b.mainVolume;
   const int preFilterSwitch = mPreFilterActive;
@@ -277,15 +301,13 @@ void Varnolt::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
     } else if (b.nOut == 1) {
       const double o = (b.raw[0] + b.raw[1]) * vol;
       b.out[0][j] = o;
-      ProcessLevelDetector(mMainDetectorL, std::fabs(o), std::fabs(o), false);
-      ProcessLevelDetector(mMainDetectorR, std::fabs(o), std::fabs(o), false);
+      MeasureMain(std::fabs(o), std::fabs(o));
     } else {
       const double oL = b.raw[0] * vol;
       const double oR = b.raw[1] * vol;
       b.out[0][j] = oL;
       b.out[1][j] = oR;
-      ProcessLevelDetector(mMainDetectorL, std::fabs(oL), std::fabs(oL), false);
-      ProcessLevelDetector(mMainDetectorR, std::fabs(oR), std::fabs(oR), false);
+      MeasureMain(std::fabs(oL), std::fabs(oR));
       for (int i = 2; i < kMaxEngineChannels; ++i)
         if (b.out[i]) b.out[i][j] = 0.0;
     }
@@ -293,8 +315,7 @@ void Varnolt::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
     for (int k = 0; k < kExchangeSlotCount; ++k)
       if (b.slots[k]) b.slots[k]->mGain = b.slotGetsGain && k < Lanes ? b.g[k] : 1.0;
     if (b.multiOutput) {
-      ProcessLevelDetector(mMainDetectorL, 0.0, 0.0, false);
-      ProcessLevelDetector(mMainDetectorR, 0.0, 0.0, false);
+      MeasureMain(0.0, 0.0);
     }
 
     StepGainTimers(b);
