@@ -27,7 +27,10 @@ struct EngineRig {
     in.assign(nIn, {});
     out.assign(nOut, {});
   }
-  void Set(int idx, double value) { HostSets(*plug, idx, value); }
+  void Set(int idx, double value) {
+    ASSERT_NE(plug->GetParam(idx), nullptr);
+    HostSets(*plug, idx, value);
+  }
 
   // Processes one block; each input channel gets its samples from fill(channel, frame).
   template <typename Fill>
