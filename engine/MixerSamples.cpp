@@ -134,8 +134,8 @@ inline void Varnolt::StepGainTimers(MixerBlockData& b) {
 
 namespace {
 
-// Frames [first, first + count) of the inputs of the first `Lanes` channels, as the
-// engine reads them (absent or past the readable end: 0).
+// Frames [first, first + count) of the inputs of the first `Lanes` channels (absent
+// or past the readable end: 0); the samples are guarded when they become lanes.
 template <int Lanes>
 inline void GatherInputs(MixerBlockData& b, int first, int count) {
   for (int i = 0; i < 2 * Lanes; ++i) {
@@ -143,9 +143,17 @@ inline void GatherInputs(MixerBlockData& b, int first, int count) {
     const int k = i >> 1;
     const int readable = b.in[i] ? std::clamp(b.inFrames[i] - first, 0, count) : 0;
     const double* src = b.in[i] + first;
-    for (int t = 0; t < readable; ++t) dst[t][k] = EngineInput(src[t]);
+    for (int t = 0; t < readable; ++t) dst[t][k] = src[t];
     for (int t = readable; t < count; ++t) dst[t][k] = 0.0;
   }
+}
+
+// Stereo output: outputs 2 to 63 carry silence. Cleared after the samples, so an
+// output that shares its buffer with an input is read before it is cleared.
+inline void ClearUnusedOutputs(MixerBlockData& b, int nFrames) {
+  if (b.multiOutput || b.nOut == 1) return;
+  for (int i = 2; i < kMaxEngineChannels; ++i)
+    if (b.out[i]) std::fill(b.out[i], b.out[i] + nFrames, 0.0);
 }
 
 }  // namespace
@@ -165,8 +173,8 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
     const int t = j % MixerBlockData::kGatherFrames;
     if (t == 0) GatherInputs<Lanes>(b, j, std::min(MixerBlockData::kGatherFrames, nFrames - j));
     for (int k = 0; k < Lanes; ++k) {
-      b.xL[k] = b.gatherL[t][k];
-      b.xR[k] = b.gatherR[t][k];
+      b.xL[k] = EngineInput(b.gatherL[t][k]);
+      b.xR[k] = EngineInput(b.gatherR[t][k]);
     }
 
     // Mono, mute and solo, pre-gain, input level (the weight acts on detection only).
@@ -236,8 +244,6 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
         b.out[0][j] = oL;
         b.out[1][j] = oR;
         MeasureMain(std::fabs(oL), std::fabs(oR));
-        for (int i = 2; i < kMaxEngineChannels; ++i)
-          if (b.out[i]) b.out[i][j] = 0.0;
       }
     }
 
@@ -249,6 +255,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
 
     StepGainTimers(b);
   }
+  ClearUnusedOutputs(b, nFrames);
 }
 
 // Reverse Mixing: the senders measure and apply; the mixer takes their levels from
@@ -308,8 +315,6 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
       b.out[0][j] = oL;
       b.out[1][j] = oR;
       MeasureMain(std::fabs(oL), std::fabs(oR));
-      for (int i = 2; i < kMaxEngineChannels; ++i)
-        if (b.out[i]) b.out[i][j] = 0.0;
     }
 
     for (int k = 0; k < kExchangeSlotCount; ++k)
@@ -320,6 +325,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
 
     StepGainTimers(b);
   }
+  ClearUnusedOutputs(b, nFrames);
 }
 
 template void Varnolt::ProcessMixerSamples<8>(MixerBlockData&, int);
