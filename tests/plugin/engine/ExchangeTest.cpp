@@ -2,8 +2,12 @@
 // gains and settings through it inside one process.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
+#include "engine/dsp/ChannelBuffers.h"
 #include "engine/dsp/PanLaw.h"
 #include "tests/plugin/engine/EngineRig.h"
 
@@ -266,12 +270,91 @@ TEST_F(ExchangeAudio, SenderTakesMixerTimesBeyondAMillisecond) {
   EXPECT_EQ(sender.plug->mSenderRelease, 0.8);
 }
 
+// Reverse Mixing also acts in an Int. Mixer: levels from the slots, input passed
+// through, but the gains handed back stay 1.0.
+TEST_F(ExchangeAudio, IntMixerReverseMixingTakesLevelsButHandsBackUnity) {
+  EngineRig mixer(2, 2);
+  mixer.Set(kReverseMixing, 1);
+  mixer.Set(kAttack_pct, 0.0);
+  ExchangeSlot(0).mLevelPre = 0.2;
+  ExchangeSlot(0).mLevelPost = 0.1;
+  for (int b = 0; b < 100; ++b) mixer.RunConstant(512, {0.4, -0.3});
+  EXPECT_EQ(mixer.out[0].back(), 0.4);
+  EXPECT_EQ(mixer.out[1].back(), -0.3);
+  EXPECT_EQ(EnvelopeValue(mixer.plug->mInputDetectors[0].mEnvelope), 0.2);
+  EXPECT_EQ(EnvelopeValue(mixer.plug->mOutputDetectors[0].mEnvelope), 0.1);
+  EXPECT_EQ(EnvelopeValue(mixer.plug->mOutputDetectors[0].mPeakHold), 0.1);
+  EXPECT_NEAR(EnvelopeValue(mixer.plug->mGainSmoothers[0]), 1.0, 1e-12);  // the only speaker
+  EXPECT_EQ(ExchangeSlot(0).mGain, 1.0);
+  EXPECT_EQ(ExchangeSlot(0).mReverseMixing, 1);
+  EXPECT_EQ(ExchangeSlot(8).mReverseMixing, 0);  // only the active channels' slots
+}
+
+// Under Pro Tools a mixer block hands the requested latency to the host itself.
+TEST_F(ExchangeAudio, ProToolsLatencyGoesOutFromTheMixerBlock) {
+  RecordingHostLink link;
+  EngineRig rig(2, 2, 48000.0, 512, &link, "Protools");
+  rig.Set(kPreDelay_mode, kPreDelayShort);
+  link.calls.clear();
+  rig.RunConstant(16, {});
+  EXPECT_EQ(link.Of("latency"), (std::vector<RecordingHostLink::Call>{{"latency", 512, 0}}));
+  rig.RunConstant(16, {});
+  EXPECT_EQ(link.Of("latency").size(), 1u);  // only while it differs
+  rig.Set(kPluginMode, kPluginModeSendCh1);
+  rig.Set(kPreDelay_mode, kPreDelayLong);
+  link.calls.clear();
+  rig.RunConstant(16, {});
+  EXPECT_TRUE(link.Of("latency").empty());  // senders leave it to OnReset
+}
+
 // An Int. Mixer in the same process hands every slot gain 1.0, every sample.
 TEST_F(ExchangeAudio, IntMixerHandsBackUnityGain) {
   for (int k = 0; k < kExchangeSlotCount; ++k) ExchangeSlot(k).mGain = 0.3;
   EngineRig mixer(2, 2);
   mixer.RunConstant(1, {0.1, 0.1});
   for (int k = 0; k < kExchangeSlotCount; ++k) EXPECT_EQ(ExchangeSlot(k).mGain, 1.0) << k;
+}
+
+}  // namespace
+}  // namespace varnolt::test
+
+namespace varnolt::test {
+namespace {
+
+// A sender and a mixer on two threads: every block the mixer receives is whole
+// (one sender block, never half refilled) and arrives in order.
+TEST_F(ExchangeAudio, ConcurrentSenderAndMixerSeeWholeBlocksInOrder) {
+  constexpr int kFrames = 256, kBlocks = 3000;
+  std::thread sender([&] {
+    std::vector<double> in(kFrames);
+    double* inputs[2] = {in.data(), in.data()};
+    for (int b = 1; b <= kBlocks; ++b) {
+      std::fill(in.begin(), in.end(), static_cast<double>(b));
+      ExchangeBuffer* e = nullptr;
+      while (!(e = AcquireExchangeBuffer(9))) std::this_thread::yield();  // wait for room, drop nothing
+      for (int c = 0; c < 2; ++c) CopyChannelBuffer(inputs[c], e->mChannels[c], kFrames, 0);
+      PublishExchangeBuffer(9);
+    }
+  });
+  double last = 0.0;
+  int received = 0, torn = 0;
+  while (received < kBlocks) {
+    int depth = 0;
+    if (ExchangeBuffer* e = PopExchangeBuffer(9, depth)) {
+      const double v = e->mChannels[0][0];
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kFrames; ++i) torn += e->mChannels[c][i] != v;
+      if (v != last + 1.0) ++torn;
+      last = v;
+      ++received;
+      ReleaseExchangeEntries(9);
+    } else {
+      std::this_thread::yield();
+    }
+  }
+  sender.join();
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(last, kBlocks);
 }
 
 }  // namespace
