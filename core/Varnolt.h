@@ -135,7 +135,7 @@ class Varnolt : public PluginFormatBase,
   Flag mEditorOpen, mLayoutDone;
 
   // --- Caches and engine state
-  double mCachedSampleRate = 0.0;
+  Relaxed<double> mCachedSampleRate{0.0};  // written by resets, read by time-constant updates
   int mCachedBlockSize = 0;
   iplug::ITimeInfo mLastTimeInfo;
   iplug::CriticalSection mResetLock;

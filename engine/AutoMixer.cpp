@@ -118,6 +118,7 @@ void Varnolt::ProcessAutoMixer(double** inputs, double** outputs, int nFrames, i
   mMuteSoloLanes.Load(mMuteSoloSmoothers, lanes);
   mMainLanes.LoadLane(0, mMainDetectorL, false);
   mMainLanes.LoadLane(1, mMainDetectorR, false);
+  b.gainTimesShared = mGainLanes.SharedTimes(lanes);
 
   switch (lanes) {
     case 8: b.reverse ? ProcessReverseSamples<8>(b, nFrames) : ProcessMixerSamples<8>(b, nFrames); break;

@@ -7,6 +7,7 @@
 // one by one. Audio thread only.
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/EnvelopeFollower.h"
@@ -15,6 +16,22 @@
 namespace varnolt {
 
 inline constexpr int kMaxLanes = 32;
+
+// A per-lane coefficient, or lane 0's for all when every lane holds the same value
+// (the usual case: one rate, one set of times), which keeps it in a register.
+template <bool Shared>
+[[gnu::always_inline]] inline double Coef(const double* c, int k) {
+  if constexpr (Shared) return c[0];
+  return c[k];
+}
+
+// True when the first `lanes` entries of every array equal their entry 0.
+inline bool SameInAllLanes(std::initializer_list<const double*> arrays, int lanes) {
+  for (const double* a : arrays)
+    for (int k = 1; k < lanes; ++k)
+      if (!(a[k] == a[0])) return false;
+  return true;
+}
 
 // EnvelopeFollower lanes; states and counts are held as doubles so every lane
 // operation is one 64-bit vector operation.
@@ -57,6 +74,9 @@ struct EnvelopeLanes {
   // ProcessEnvelope of lane k with input x. Every value is computed and then
   // selected by a single condition, so the loop over lanes has no branches and
   // vectorises (the engine builds these files without FP-trap assumptions).
+  bool SharedTimes(int lanes) const { return SameInAllLanes({attack, release, holdSamples}, lanes); }
+
+  template <bool Shared = false>
   [[gnu::always_inline]] inline void StepLane(int k, double x) {
     x = std::fabs(x);
     const double v = value[k];
@@ -65,10 +85,10 @@ struct EnvelopeLanes {
     const bool up = x > v;
     const bool attackState = st == double(kEnvAttack);
     const double heldCount = holdCount[k] + (attackState ? 1.0 : 0.0);
-    const bool toRelease = !up & attackState & (heldCount > holdSamples[k]);
+    const bool toRelease = !up & attackState & (heldCount > Coef<Shared>(holdSamples, k));
     const bool releasing = (!up & (st == double(kEnvRelease))) | toRelease;
-    const double va = (v - x) * attack[k] + x;
-    const double vr = (v - x) * release[k] + x;
+    const double va = (v - x) * Coef<Shared>(attack, k) + x;
+    const double vr = (v - x) * Coef<Shared>(release, k) + x;
     const double vHeld = releasing ? vr : v;
     double nv = up ? va : vHeld;
     nv = nv < kEnvelopeFloor ? 0.0 : nv;
@@ -76,6 +96,13 @@ struct EnvelopeLanes {
     holdCount[k] = up ? 0.0 : heldCount;
     const double stHeld = toRelease ? double(kEnvRelease) : st;
     state[k] = up ? double(kEnvAttack) : stHeld;
+  }
+
+  // One step of the first `Lanes` lanes, with the inputs x.
+  // One step of the first `Lanes` lanes that all have the times of lane 0.
+  template <int Lanes>
+  [[gnu::always_inline]] inline void Step(const double* x) {
+    for (int k = 0; k < Lanes; ++k) StepLane<true>(k, x[k]);
   }
 };
 
@@ -108,10 +135,13 @@ struct BiquadLanes {
     s.mY1 = s.mOut = y1[k];
     s.mY2 = y2[k];
   }
+  bool SharedCoefs(int lanes) const { return SameInAllLanes({b0, b1, b2, a1, a2}, lanes); }
+
+  template <bool Shared = false>
   [[gnu::always_inline]] inline double TickLane(int k, double x) {
     const double xin = x + kBiquadOffset;
-    const double y =
-        xin * b0[k] + x1[k] * b1[k] + x2[k] * b2[k] - y1[k] * a1[k] - y2[k] * a2[k] + kBiquadOffset;
+    const double y = xin * Coef<Shared>(b0, k) + x1[k] * Coef<Shared>(b1, k) + x2[k] * Coef<Shared>(b2, k) -
+                     y1[k] * Coef<Shared>(a1, k) - y2[k] * Coef<Shared>(a2, k) + kBiquadOffset;
     x2[k] = x1[k];
     x1[k] = xin;
     y2[k] = y1[k];
@@ -172,15 +202,23 @@ struct DetectorLanes {
     peakHold.StoreLane(k, d.mPeakHold);
   }
 
+  // Whether every lane runs with the same coefficients; decided once per block.
+  bool SharedCoefs(int lanes, bool filters) const {
+    return (!filters || (highL.SharedCoefs(lanes) && highR.SharedCoefs(lanes) && lowL.SharedCoefs(lanes) &&
+                         lowR.SharedCoefs(lanes))) &&
+           SameInAllLanes({smoothCoef, levelScale, trimGain}, lanes) && envelope.SharedTimes(lanes) &&
+           peakHold.SharedTimes(lanes);
+  }
+
   // ProcessLevelDetector of the first `Lanes` lanes, one stage at a time.
-  template <bool PreFilter, int Lanes>
+  template <bool PreFilter, int Lanes, bool Shared>
   [[gnu::always_inline]] inline void Step(const double* left, const double* right) {
     alignas(64) double a[kMaxLanes], b[kMaxLanes], level[kMaxLanes];
     for (int k = 0; k < Lanes; ++k) {
       double l = left[k], r = right[k];
       if constexpr (PreFilter) {
-        l = lowL.TickLane(k, highL.TickLane(k, l));
-        r = lowR.TickLane(k, highR.TickLane(k, r));
+        l = lowL.TickLane<Shared>(k, highL.TickLane<Shared>(k, l));
+        r = lowR.TickLane<Shared>(k, highR.TickLane<Shared>(k, r));
       }
       a[k] = std::fabs(l);
       b[k] = std::fabs(r);
@@ -191,18 +229,25 @@ struct DetectorLanes {
       const double in = (a[k] + b[k]) * 0.5 + 1e-15;
       const double s1old = smooth1[k];
       const double s2old = smooth2[k];
-      const double s1 = (in - 0.49751243781094534 * s2old - s1old) * smoothCoef[k] + s1old;
+      const double c = Coef<Shared>(smoothCoef, k);
+      const double s1 = (in - 0.49751243781094534 * s2old - s1old) * c + s1old;
       smooth1[k] = s1 < 0.0 ? 0.0 : s1;
-      const double s2raw = (s1 - s2old) * smoothCoef[k] + s2old;
+      const double s2raw = (s1 - s2old) * c + s2old;
       const double s2 = s2raw < 0.0 ? 0.0 : s2raw;
       smooth2[k] = s2;
       smoothMax[k] = smoothMax[k] < s2 ? s2 : smoothMax[k];
-      level[k] = s2 * levelScale[k] * trimGain[k];
+      level[k] = s2 * Coef<Shared>(levelScale, k) * Coef<Shared>(trimGain, k);
     }
-    for (int k = 0; k < Lanes; ++k) envelope.StepLane(k, level[k]);
-    for (int k = 0; k < Lanes; ++k) peakHold.StepLane(k, envelope.value[k]);
+    for (int k = 0; k < Lanes; ++k) envelope.StepLane<Shared>(k, level[k]);
+    for (int k = 0; k < Lanes; ++k) peakHold.StepLane<Shared>(k, envelope.value[k]);
   }
-
+  template <bool PreFilter, int Lanes>
+  [[gnu::always_inline]] inline void Step(const double* left, const double* right, bool shared) {
+    if (shared)
+      Step<PreFilter, Lanes, true>(left, right);
+    else
+      Step<PreFilter, Lanes, false>(left, right);
+  }
 };
 
 }  // namespace varnolt

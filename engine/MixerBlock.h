@@ -28,6 +28,7 @@ struct MixerBlockData {
   double mainVolume = 1.0;
   double attack = 0.0, hold = 0.0, release = 0.0;
   bool anyPreDelay = false;
+  bool gainTimesShared = false;  // every gain envelope has the same times
 
   // Per channel, fixed for the block (lanes: 1.0 / 0.0 for switches).
   alignas(64) double active[kExchangeSlotCount];

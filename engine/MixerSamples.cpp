@@ -110,17 +110,19 @@ template <int Lanes>
   for (int k = 0; k < Lanes; ++k) b.g[k] = b.bypass[k] != 0.0 ? 1.0 : b.g[k];
 
   // Attack, hold and release, then the mute and solo factor.
-  for (int k = 0; k < Lanes; ++k) {
-    mGainLanes.StepLane(k, std::fabs(b.g[k]));
-    b.g[k] = b.active[k] != 0.0 ? b.f[k] * mGainLanes.value[k] : 0.0;
-  }
+  for (int k = 0; k < Lanes; ++k) b.tL[k] = std::fabs(b.g[k]);
+  if (b.gainTimesShared)
+    mGainLanes.Step<Lanes>(b.tL);
+  else
+    for (int k = 0; k < Lanes; ++k) mGainLanes.StepLane(k, b.tL[k]);
+  for (int k = 0; k < Lanes; ++k) b.g[k] = b.active[k] != 0.0 ? b.f[k] * mGainLanes.value[k] : 0.0;
 }
 
 // The main detectors, both sides with the pre-filter off; left measures `left` on both
 // of its inputs, right likewise.
 [[gnu::always_inline]] inline void Varnolt::MeasureMain(double left, double right) {
   const double l[2] = {left, right};
-  mMainLanes.Step<false, 2>(l, l);
+  mMainLanes.Step<false, 2, false>(l, l);
 }
 
 // Meter and automation ticks inside the block (they also advance per block).
@@ -166,6 +168,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
   const int n = b.n;
   const bool pf = b.preFilter;
   const double vol = b.mainVolume;
+  const bool inShared = mInputLanes.SharedCoefs(Lanes, pf);
+  const bool outShared = mOutputLanes.SharedCoefs(Lanes, pf);
+  const bool muteSoloShared = mMuteSoloLanes.SharedTimes(Lanes);
   // The switch is the same for every sample of the block.
   for (int k = 0; k < n; ++k)
     if (b.slots[k]) b.slots[k]->mReverseMixing = b.reverseSwitch;
@@ -178,12 +183,15 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
     }
 
     // Mono, mute and solo, pre-gain, input level (the weight acts on detection only).
+    if (muteSoloShared)
+      mMuteSoloLanes.Step<Lanes>(b.muteSoloTarget);
+    else
+      for (int k = 0; k < Lanes; ++k) mMuteSoloLanes.StepLane(k, b.muteSoloTarget[k]);
     for (int k = 0; k < Lanes; ++k) {
       const double mid = (b.xL[k] + b.xR[k]) * 0.5;
       const bool mono = b.mono[k] != 0.0;
       b.xL[k] = mono ? mid : b.xL[k];
       b.xR[k] = mono ? mid : b.xR[k];
-      mMuteSoloLanes.StepLane(k, b.muteSoloTarget[k]);
       b.f[k] = mMuteSoloLanes.value[k];
       b.xL[k] *= b.preGain[k];
       b.xR[k] *= b.preGain[k];
@@ -193,9 +201,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
       b.tR[k] = b.xR[k] * b.weight[k];
     }
     if (pf)
-      mInputLanes.Step<true, Lanes>(b.tL, b.tR);
+      mInputLanes.Step<true, Lanes>(b.tL, b.tR, inShared);
     else
-      mInputLanes.Step<false, Lanes>(b.tL, b.tR);
+      mInputLanes.Step<false, Lanes>(b.tL, b.tR, inShared);
 
     ComputeChannelGains<Lanes>(b);
 
@@ -212,9 +220,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
       b.tR[k] = b.g[k] * b.xR[k];
     }
     if (pf)
-      mOutputLanes.Step<true, Lanes>(b.tL, b.tR);
+      mOutputLanes.Step<true, Lanes>(b.tL, b.tR, outShared);
     else
-      mOutputLanes.Step<false, Lanes>(b.tL, b.tR);
+      mOutputLanes.Step<false, Lanes>(b.tL, b.tR, outShared);
     for (int k = 0; k < Lanes; ++k) {
       b.xL[k] *= b.panL[k];
       b.xR[k] *= b.panR[k];
