@@ -39,9 +39,19 @@ std::vector<double> SpeechLike(int channel, int side, int frames) {
   return s;
 }
 
+// 64 host inputs of kSignalBlocks blocks each, built once for every case.
+const std::vector<std::vector<double>>& Signals() {
+  static const std::vector<std::vector<double>> signals = [] {
+    std::vector<std::vector<double>> s;
+    for (int c = 0; c < 2 * kChannels; ++c) s.push_back(SpeechLike(c / 2, c % 2, kBlock * kSignalBlocks));
+    return s;
+  }();
+  return signals;
+}
+
 struct Rig {
   std::unique_ptr<Varnolt> plug;
-  std::vector<std::vector<double>> in;  // 64 host inputs, kSignalBlocks blocks each
+  const std::vector<std::vector<double>>& in = Signals();
   std::vector<std::vector<double>> out;
   std::vector<double*> inPtr, outPtr;
   int block = 0;
@@ -55,7 +65,6 @@ struct Rig {
     Set(varnolt::kChannelCount, kChannels - 1);
     Set(varnolt::kPreFilterActive, 1);
     plug->OnReset();
-    for (int c = 0; c < 2 * kChannels; ++c) in.push_back(SpeechLike(c / 2, c % 2, kBlock * kSignalBlocks));
     out.assign(2 * kChannels, std::vector<double>(kBlock));
     inPtr.resize(2 * kChannels);
     outPtr.resize(2 * kChannels);
@@ -66,7 +75,7 @@ struct Rig {
     plug->OnParamChange(idx, iplug::kHost, 0);
   }
   void Process() {
-    for (int c = 0; c < 2 * kChannels; ++c) inPtr[c] = in[c].data() + block * kBlock;
+    for (int c = 0; c < 2 * kChannels; ++c) inPtr[c] = const_cast<double*>(in[c].data()) + block * kBlock;
     plug->ProcessBlock(inPtr.data(), outPtr.data(), kBlock);
     block = (block + 1) % kSignalBlocks;
   }
@@ -107,26 +116,27 @@ long ResidentKb() {
 }
 
 // Resident memory one instance adds at 48 kHz, after a second of 32 channels with
-// the longest pre-delay.
+// the longest pre-delay (its 64 delay lines of 3 s are 74 MB of address space).
 void InstanceMemory(benchmark::State& state) {
   for (auto _ : state) {
+    Signals();
     const long before = ResidentKb();
     Rig rig(varnolt::kPluginModeIntMixer);
     rig.Set(varnolt::kPreDelay_mode, varnolt::kPreDelayLong);
     for (int i = 0; i < 94; ++i) rig.Process();
-    const long inputs = 2L * kChannels * kBlock * kSignalBlocks * 8 / 1024;  // the rig's own signal
-    state.counters["instance_rss_mb"] = (ResidentKb() - before - inputs) / 1024.0;
+    state.counters["instance_rss_mb"] = (ResidentKb() - before) / 1024.0;
+    state.counters["process_rss_mb"] = ResidentKb() / 1024.0;
   }
 }
 
 }  // namespace
 
+BENCHMARK(InstanceMemory)->Iterations(1);  // first, before other cases recycle heap memory
 BENCHMARK_CAPTURE(IntMixer, Off, varnolt::kMixModeOff, 0.0);
 BENCHMARK_CAPTURE(IntMixer, Auto, varnolt::kMixModeAuto, 0.0);
 BENCHMARK_CAPTURE(IntMixer, AutoBal, varnolt::kMixModeAutoBal, 0.0);
 BENCHMARK_CAPTURE(IntMixer, AutoBal_Strength05, varnolt::kMixModeAutoBal, 0.5);
 BENCHMARK_CAPTURE(IntMixer, Prio, varnolt::kMixModePrio, 0.0);
 BENCHMARK(SendMode);
-BENCHMARK(InstanceMemory)->Iterations(1);
 
 BENCHMARK_MAIN();
