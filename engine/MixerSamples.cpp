@@ -256,7 +256,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
     }
 
     for (int k = 0; k < kExchangeSlotCount; ++k)
-      if (b.slots[k]) b.slots[k]->mGain = b.slotGetsGain && k < Lanes ? b.g[k] : 1.0;
+      if (b.slots[k]) b.slots[k]->mGain = b.slotGetsGain ? (k < Lanes ? b.g[k] : 0.0) : 1.0;
     if (b.multiOutput) {
       MeasureMain(0.0, 0.0);
     }
@@ -326,7 +326,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
     }
 
     for (int k = 0; k < kExchangeSlotCount; ++k)
-      if (b.slots[k]) b.slots[k]->mGain = b.slotGetsGain && k < Lanes ? b.g[k] : 1.0;
+      if (b.slots[k]) b.slots[k]->mGain = b.slotGetsGain ? (k < Lanes ? b.g[k] : 0.0) : 1.0;
     if (b.multiOutput) {
       MeasureMain(0.0, 0.0);
     }

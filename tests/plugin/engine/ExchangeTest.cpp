@@ -113,6 +113,10 @@ TEST_F(ExchangeAudio, MixerPlaysTheSenderAndHandsBackItsGain) {
   EXPECT_EQ(ExchangeSlot(0).mGain, 1.0);
 
   p.mixer.Set(kPropagateSenderGain, 1);
+  for (int k = 0; k < kExchangeSlotCount; ++k) ExchangeSlot(k).mGain = 0.5;
+  p.Block(0.25);
+  EXPECT_NEAR(ExchangeSlot(1).mGain, 1.0, 1e-9);
+  for (int k : {0, 2, 3, 4, 17, 31}) EXPECT_EQ(ExchangeSlot(k).mGain, 0.0) << k;  // silent or inactive
   p.mixer.Set(ChannelParam(1, kChMute), 1);  // the gain falls to 0 over 0.1 s
   for (int b = 0; b < 100; ++b) p.Block(0.25);
   EXPECT_EQ(ExchangeSlot(1).mGain, 0.0);
