@@ -178,6 +178,8 @@ class Varnolt : public PluginFormatBase,
   void ComputeChannelGains(MixerBlockData& b);
   void StepGainTimers(MixerBlockData& b);
   void MeasureMain(double left, double right);
+  template <int Lanes>
+  void WriteStereoSums(MixerBlockData& b, int first, int count);
   void HandOverInput(double** inputs, int nFrames, int nIn);
   void ProcessSenderBlock(double** inputs, double** outputs, int nFrames, int nIn, int nOut);
   // Audio-thread working state of one block: the tables, and the channel records as lanes.

@@ -58,6 +58,9 @@ struct MixerBlockData {
   static constexpr int kGatherFrames = 16;
   alignas(64) double gatherL[kGatherFrames][kExchangeSlotCount];
   alignas(64) double gatherR[kGatherFrames][kExchangeSlotCount];
+  // Channel products gain x sample of the same frames, summed when they are complete.
+  alignas(64) double productL[kGatherFrames][kExchangeSlotCount] = {};
+  alignas(64) double productR[kGatherFrames][kExchangeSlotCount] = {};
 };
 
 }  // namespace varnolt

@@ -26,6 +26,36 @@ inline double ReadInput(const MixerBlockData& b, int i, int j) {
   mMainLanes.Step<false, 2, false>(l, l);
 }
 
+// The stereo output of `count` frames from `first` on: the sums of the channels'
+// products, in channel order (a channel beyond the active ones adds a zero product,
+// which leaves a sum unchanged), with the frames side by side in vector lanes; then
+// the main volume and the main detectors, frame by frame.
+template <int Lanes>
+[[gnu::always_inline]] inline void Varnolt::WriteStereoSums(MixerBlockData& b, int first, int count) {
+  constexpr int kFrames = MixerBlockData::kGatherFrames;
+  alignas(64) double sumL[kFrames] = {}, sumR[kFrames] = {};
+  for (int k = 0; k < Lanes; ++k) {
+    for (int t = 0; t < kFrames; ++t) {
+      sumL[t] += b.productL[t][k];
+      sumR[t] += b.productR[t][k];
+    }
+  }
+  const double vol = b.mainVolume;
+  for (int t = 0; t < count; ++t) {
+    if (b.nOut == 1) {
+      const double o = (sumL[t] + sumR[t]) * vol;
+      b.out[0][first + t] = o;
+      MeasureMain(std::fabs(o), std::fabs(o));
+    } else {
+      const double oL = sumL[t] * vol;
+      const double oR = sumR[t] * vol;
+      b.out[0][first + t] = oL;
+      b.out[1][first + t] = oR;
+      MeasureMain(std::fabs(oL), std::fabs(oR));
+    }
+  }
+}
+
 // Meter and automation ticks inside the block (they also advance per block).
 inline void Varnolt::StepGainTimers(MixerBlockData& b) {
   if (AdvanceSampleTimer(mMeterTimer, 1)) mMeterUpdatePending = true;
@@ -138,21 +168,10 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
         b.out[i][j] = x * gain * vol;
       }
     } else {
-      double sumL = 0.0, sumR = 0.0;
-      for (int k = 0; k < n; ++k) {
-        sumL += b.g[k] * b.xL[k];
-        sumR += b.g[k] * b.xR[k];
-      }
-      if (b.nOut == 1) {
-        const double o = (sumL + sumR) * vol;
-        b.out[0][j] = o;
-        MeasureMain(std::fabs(o), std::fabs(o));
-      } else {
-        const double oL = sumL * vol;
-        const double oR = sumR * vol;
-        b.out[0][j] = oL;
-        b.out[1][j] = oR;
-        MeasureMain(std::fabs(oL), std::fabs(oR));
+      // The stereo sums wait for the end of the gathered frames (below).
+      for (int k = 0; k < Lanes; ++k) {
+        b.productL[t][k] = b.g[k] * b.xL[k];
+        b.productR[t][k] = b.g[k] * b.xR[k];
       }
     }
 
@@ -163,6 +182,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
     }
 
     StepGainTimers(b);
+
+    if (!b.multiOutput && (t == MixerBlockData::kGatherFrames - 1 || j == nFrames - 1))
+      WriteStereoSums<Lanes>(b, j - t, t + 1);
   }
   ClearUnusedOutputs(b, nFrames);
 }
