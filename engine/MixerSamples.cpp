@@ -9,6 +9,15 @@
 #include "engine/EngineGuards.h"
 #include "engine/dsp/Units.h"
 
+// The sample loops are built for AVX-512 and AVX2 besides the baseline and picked
+// when the library loads; the arithmetic is the same in all, so the results are too.
+// ThreadSanitizer cannot run such load-time resolvers: its builds keep the baseline.
+#if defined(__SANITIZE_THREAD__)
+#define VARNOLT_SIMD_CLONES
+#else
+#define VARNOLT_SIMD_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+
 namespace varnolt {
 
 namespace {
@@ -91,11 +100,8 @@ inline void ClearUnusedOutputs(MixerBlockData& b, int nFrames) {
 
 }  // namespace
 
-// The hot loop: built for AVX-512 and AVX2 besides the baseline, picked at load time;
-// the arithmetic is the same in all three, so the results are too.
 template <int Lanes>
-__attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::ProcessMixerSamples(MixerBlockData& b,
-                                                                                               int nFrames) {
+VARNOLT_SIMD_CLONES void Varnolt::ProcessMixerSamples(MixerBlockData& b, int nFrames) {
   const int n = b.n;
   const bool pf = b.preFilter;
   const double vol = b.mainVolume;
@@ -192,8 +198,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::Proce
 // Reverse Mixing: the senders measure and apply; the mixer takes their levels from
 // the slots, hands them its channel settings and passes its own input through.
 template <int Lanes>
-__attribute__((target_clones("avx512f", "avx2", "default"))) void Varnolt::ProcessReverseSamples(MixerBlockData& b,
-                                                                                                 int nFrames) {
+VARNOLT_SIMD_CLONES void Varnolt::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
   const int n = b.n;
   const double vol = b.mainVolume;
   const int preFilterSwitch = mPreFilterActive;
