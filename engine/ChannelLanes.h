@@ -94,7 +94,8 @@ struct EnvelopeLanes {
     nv = nv < kEnvelopeFloor ? 0.0 : nv;
     value[k] = nv;
     holdCount[k] = up ? 0.0 : heldCount;
-    const double stHeld = toRelease ? double(kEnvRelease) : st;
+    // Attack (1) becomes release (4) by adding 3: one mask and one add, no blend.
+    const double stHeld = st + (toRelease ? double(kEnvRelease - kEnvAttack) : 0.0);
     state[k] = up ? double(kEnvAttack) : stHeld;
   }
 
