@@ -215,14 +215,16 @@ struct DetectorLanes {
   template <bool PreFilter, int Lanes, bool Shared>
   [[gnu::always_inline]] inline void Step(const double* left, const double* right) {
     alignas(64) double a[kMaxLanes], b[kMaxLanes], level[kMaxLanes];
-    for (int k = 0; k < Lanes; ++k) {
-      double l = left[k], r = right[k];
-      if constexpr (PreFilter) {
-        l = lowL.TickLane<Shared>(k, highL.TickLane<Shared>(k, l));
-        r = lowR.TickLane<Shared>(k, highR.TickLane<Shared>(k, r));
+    if constexpr (PreFilter) {
+      for (int k = 0; k < Lanes; ++k) a[k] = highL.TickLane<Shared>(k, left[k]);
+      for (int k = 0; k < Lanes; ++k) a[k] = std::fabs(lowL.TickLane<Shared>(k, a[k]));
+      for (int k = 0; k < Lanes; ++k) b[k] = highR.TickLane<Shared>(k, right[k]);
+      for (int k = 0; k < Lanes; ++k) b[k] = std::fabs(lowR.TickLane<Shared>(k, b[k]));
+    } else {
+      for (int k = 0; k < Lanes; ++k) {
+        a[k] = std::fabs(left[k]);
+        b[k] = std::fabs(right[k]);
       }
-      a[k] = std::fabs(l);
-      b[k] = std::fabs(r);
     }
     for (int k = 0; k < Lanes; ++k) {
       const double p = peak[k] < a[k] ? a[k] : peak[k];
