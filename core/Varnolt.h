@@ -8,6 +8,13 @@
 #include "core/FormatTraits.h"
 #include "core/HostId.h"
 #include "core/ParamIds.h"
+#include "engine/ChannelLanes.h"
+#include "engine/MixerBlock.h"
+#include "engine/dsp/DelayLine.h"
+#include "engine/dsp/EnvelopeFollower.h"
+#include "engine/dsp/LevelDetector.h"
+#include "engine/dsp/OnePoleSmoother.h"
+#include "engine/dsp/SampleTimer.h"
 #include "persistence/PluginPaths.h"
 #include "persistence/PresetStore.h"
 #include "persistence/XMLParameters.h"
@@ -163,7 +170,7 @@ class Varnolt : public PluginFormatBase,
   Flag mEditorOpen, mLayoutDone;
 
   // --- Caches and engine state
-  double mCachedSampleRate = 0.0;
+  Relaxed<double> mCachedSampleRate{0.0};  // written by resets, read by time-constant updates
   int mCachedBlockSize = 0;
   iplug::ITimeInfo mLastTimeInfo;
   iplug::CriticalSection mResetLock;
@@ -171,6 +178,52 @@ class Varnolt : public PluginFormatBase,
   double mSenderAttack = 0.3, mSenderHold = 0.0, mSenderRelease = 0.3;
   ChannelRecord mChannels[kNumChannels];
 
+  // --- Engine (engine/)
+  // Host reset thread: prepares the engine for a new rate or block size; takes mResetLock.
+  void OnReset() override;
+  // Host thread: processing switched on or off; nothing to do.
+  void OnActivate(bool active) override;
+  // The latency the pre-delay asks for (0 with Reverse Mixing).
+  int LatencyFromPreDelay() const;
+  // Audio thread (automation ticks) or GUI thread (OnIdle): publishes the smoothed
+  // gains of the active channels as the output-strength parameters.
+  void WriteGainAutomation();
+
+  // Per-channel records, stepped by the audio thread and prepared by ResetDsp;
+  // their coefficients also change from the parameter thread (UpdateTimeConstants).
+  LevelDetector mInputDetectors[kNumChannels];
+  LevelDetector mOutputDetectors[kNumChannels];
+  LevelDetector mSendInDetector, mSendOutDetector;
+  LevelDetector mMainDetectorL, mMainDetectorR;
+  EnvelopeFollower mGainSmoothers[kNumChannels];
+  EnvelopeFollower mMuteSoloSmoothers[kNumChannels];
+  DelayLine mPreDelayL[kNumChannels], mPreDelayR[kNumChannels];
+  OnePoleSmoother mSendGainSmoother;
+  SampleTimer mMeterTimer, mAutomationTimer;
+
+ private:
+  // Audio thread: one block in the current plug-in mode.
+  void ProcessAutoMixer(double** inputs, double** outputs, int nFrames, int nIn, int nOut);
+  void PrepareMixerBlock(MixerBlockData& b);
+  template <int Lanes>
+  void ProcessMixerSamples(MixerBlockData& b, int nFrames);
+  template <int Lanes>
+  void ProcessReverseSamples(MixerBlockData& b, int nFrames);
+  template <int Lanes>
+  void ComputeChannelGains(MixerBlockData& b);
+  void StepGainTimers(MixerBlockData& b);
+  void MeasureMain(double left, double right);
+  template <int Lanes>
+  void WriteStereoSums(MixerBlockData& b, int first, int count);
+  void HandOverInput(double** inputs, int nFrames, int nIn);
+  void ProcessSenderBlock(double** inputs, double** outputs, int nFrames, int nIn, int nOut);
+  // Audio-thread working state of one block: the tables, and the channel records as lanes.
+  MixerBlockData mBlock;
+  DetectorLanes mInputLanes, mOutputLanes;
+  DetectorLanes mMainLanes;  // lane 0: mMainDetectorL, lane 1: mMainDetectorR
+  EnvelopeLanes mGainLanes, mMuteSoloLanes;
+
+ public:
   // --- Editor control indices (written by the layout)
   int mSendBackgroundIdx = -1, mBackgroundIdx = -1, mPresetMenuIdx = -1, mGroupOverlayIdx = -1;
   int mMainMeterIdxL = -1, mMainPeakIdxL = -1, mMainMeterIdxR = -1, mMainPeakIdxR = -1, mUpdateIconIdx = -1;

@@ -1,6 +1,6 @@
 #pragma once
 // Circular delay of the pre-delay. The buffer is allocated at engine resets
-// (calloc, so capacity never touched costs no resident memory); the length may
+// (fresh zero pages, so capacity never touched costs no resident memory); the length may
 // change from the parameter thread while the audio thread steps the line.
 #include <cstdint>
 

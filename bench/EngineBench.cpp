@@ -1,0 +1,142 @@
+// Speed of the mixing engine through a real instance: blocks of 512 samples at
+// 48 kHz, 32 speech-like channels. Each case reports x_realtime, seconds of audio
+// processed per second of CPU.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/Varnolt.h"
+
+namespace {
+
+using varnolt::Varnolt;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+constexpr int kChannels = 32;
+constexpr int kSignalBlocks = 8;  // 85 ms of distinct input, then it repeats (host buffers are warm in cache)
+
+// A voiced, syllable-paced signal: harmonics of a per-channel pitch under a 3-6 Hz
+// envelope, plus a little noise; well above the default gate.
+std::vector<double> SpeechLike(int channel, int side, int frames) {
+  std::vector<double> s(frames);
+  const double f0 = 95.0 + 7.0 * channel + 2.0 * side;
+  const double syllable = 3.0 + 0.1 * channel;
+  uint32_t seed = 12345u + 977u * channel + 31u * side;
+  for (int i = 0; i < frames; ++i) {
+    const double t = i / kRate;
+    double v = 0.0;
+    for (int h = 1; h <= 8; ++h) v += std::sin(2.0 * M_PI * f0 * h * t + 0.3 * h * channel) / h;
+    seed = seed * 1664525u + 1013904223u;
+    const double noise = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 0.02;
+    const double env = 0.55 + 0.45 * std::sin(2.0 * M_PI * syllable * t + channel);
+    s[i] = 0.1 * env * v + noise;
+  }
+  return s;
+}
+
+// 64 host inputs of kSignalBlocks blocks each, built once for every case.
+const std::vector<std::vector<double>>& Signals() {
+  static const std::vector<std::vector<double>> signals = [] {
+    std::vector<std::vector<double>> s;
+    for (int c = 0; c < 2 * kChannels; ++c) s.push_back(SpeechLike(c / 2, c % 2, kBlock * kSignalBlocks));
+    return s;
+  }();
+  return signals;
+}
+
+struct Rig {
+  std::unique_ptr<Varnolt> plug;
+  const std::vector<std::vector<double>>& in = Signals();
+  std::vector<std::vector<double>> out;
+  std::vector<double*> inPtr, outPtr;
+  int block = 0;
+
+  explicit Rig(int pluginMode) {
+    plug.reset(varnolt::MakePlug(iplug::InstanceInfo{}));
+    plug->SetSampleRate(kRate);
+    plug->SetBlockSize(kBlock);
+    plug->SetChannelConnections(2 * kChannels, 2 * kChannels);
+    Set(varnolt::kPluginMode, pluginMode);
+    Set(varnolt::kChannelCount, kChannels - 1);
+    Set(varnolt::kPreFilterActive, 1);
+    plug->OnReset();
+    out.assign(2 * kChannels, std::vector<double>(kBlock));
+    inPtr.resize(2 * kChannels);
+    outPtr.resize(2 * kChannels);
+    for (int c = 0; c < 2 * kChannels; ++c) outPtr[c] = out[c].data();
+  }
+  void Set(int idx, double v) {
+    plug->GetParam(idx)->Set(v);
+    plug->OnParamChange(idx, iplug::kHost, 0);
+  }
+  void Process() {
+    for (int c = 0; c < 2 * kChannels; ++c) inPtr[c] = const_cast<double*>(in[c].data()) + block * kBlock;
+    plug->ProcessBlock(inPtr.data(), outPtr.data(), kBlock);
+    block = (block + 1) % kSignalBlocks;
+  }
+};
+
+void Run(benchmark::State& state, Rig& rig) {
+  for (int i = 0; i < kSignalBlocks; ++i) rig.Process();  // settle the envelopes
+  for (auto _ : state) {
+    rig.Process();
+    benchmark::DoNotOptimize(rig.out[0][kBlock - 1]);
+  }
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+}
+
+void IntMixer(benchmark::State& state, int mixMode, double strength) {
+  Rig rig(varnolt::kPluginModeIntMixer);
+  rig.Set(varnolt::kMixMode, mixMode);
+  rig.Set(varnolt::kBalanceStrength, strength);
+  Run(state, rig);
+}
+
+void SendMode(benchmark::State& state) {
+  Rig rig(varnolt::kPluginModeSendCh1);
+  rig.plug->SetChannelConnections(2, 2);
+  Run(state, rig);
+}
+
+long ResidentKb() {
+  long kb = -1;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+    std::fclose(f);
+  }
+  return kb;
+}
+
+// Resident memory one instance adds at 48 kHz, after a second of 32 channels with
+// the longest pre-delay (its 64 delay lines of 3 s are 74 MB of address space).
+void InstanceMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    Signals();
+    const long before = ResidentKb();
+    Rig rig(varnolt::kPluginModeIntMixer);
+    rig.Set(varnolt::kPreDelay_mode, varnolt::kPreDelayLong);
+    for (int i = 0; i < 94; ++i) rig.Process();
+    state.counters["instance_rss_mb"] = (ResidentKb() - before) / 1024.0;
+    state.counters["process_rss_mb"] = ResidentKb() / 1024.0;
+  }
+}
+
+}  // namespace
+
+BENCHMARK(InstanceMemory)->Iterations(1);  // first, before other cases recycle heap memory
+BENCHMARK_CAPTURE(IntMixer, Off, varnolt::kMixModeOff, 0.0);
+BENCHMARK_CAPTURE(IntMixer, Auto, varnolt::kMixModeAuto, 0.0);
+BENCHMARK_CAPTURE(IntMixer, AutoBal, varnolt::kMixModeAutoBal, 0.0);
+BENCHMARK_CAPTURE(IntMixer, AutoBal_Strength05, varnolt::kMixModeAutoBal, 0.5);
+BENCHMARK_CAPTURE(IntMixer, Prio, varnolt::kMixModePrio, 0.0);
+BENCHMARK(SendMode);
+
+BENCHMARK_MAIN();

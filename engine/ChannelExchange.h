@@ -1,0 +1,79 @@
+#pragma once
+// The process-wide exchange table: instances in the send modes hand their input
+// blocks to an "Ext. Mixer" instance through one slot each and read back the gain
+// the mixer computed for them. Built when the library loads, never freed.
+#include <atomic>
+#include <cstdint>
+
+#include "platform/Relaxed.h"
+
+namespace varnolt {
+
+inline constexpr int kExchangeSlotCount = 32;
+inline constexpr int kExchangeBufferFrames = 8192;
+inline constexpr int kExchangeRingSize = 2;
+
+// One ring entry: a left and a right channel of kExchangeBufferFrames samples.
+struct ExchangeBuffer {
+  double** mChannels = nullptr;
+};
+
+// One send channel. The ring fields are the only ones whose order matters between
+// the two audio threads: a sender raises mCount only after its copy is complete
+// (release), the mixer reads an entry only after seeing it counted (acquire), and
+// the entries the mixer reads in place are marked in mMixerHeld until its block
+// ends, so the sender never refills them meanwhile. Every other field is a single
+// tear-free value written by one side and read by the other.
+struct ChannelExchangeSlot {
+  ExchangeBuffer* mBuffers[kExchangeRingSize] = {};
+  std::atomic<int32_t> mReadIndex{0};
+  std::atomic<int32_t> mWriteIndex{0};
+  std::atomic<int32_t> mCount{0};
+  int32_t mCapacity = kExchangeRingSize;
+  iplug::Relaxed<double> mGain{1.0};       // mixer -> sender, linear
+  iplug::Relaxed<double> mLevelPre{0.0};   // sender -> mixer, before the sender's gain
+  iplug::Relaxed<double> mLevelPost{0.0};  // sender -> mixer, after it
+  iplug::Relaxed<int32_t> mReverseMixing{0};
+  iplug::Relaxed<uint8_t> mSenderActive{0};
+  // The mixer's settings of this channel, applied by the sender with Reverse Mixing.
+  iplug::Relaxed<int32_t> mPreFilterActive{0};
+  iplug::Relaxed<double> mAttack{0.3};
+  iplug::Relaxed<double> mHold{0.0};
+  iplug::Relaxed<double> mRelease{0.3};
+  iplug::Relaxed<double> mPreGainLin{1.0};
+  iplug::Relaxed<double> mWeightLin{1.0};
+  iplug::Relaxed<double> mPanPct{0.0};
+  iplug::Relaxed<int32_t> mMono{0};
+  std::atomic<uint32_t> mMixerHeld{0};  // bit e: the mixer reads entry e in place
+};
+
+// 32 slot pointers; slot index = plug-in mode - 2.
+extern ChannelExchangeSlot** gChannelExchange;
+
+// Builds the table; runs once while the library loads.
+void InitChannelExchange();
+
+// Any thread: empties every ring and restores the initial values (gain 1, levels 0,
+// default settings). Ring contents and the mixer's held entries are kept.
+void ResetChannelExchange();
+
+// The slot of an index; 32 or more (or a negative index) means slot 0.
+ChannelExchangeSlot& ExchangeSlot(int slot);
+
+// Sender's audio thread: the next ring entry to fill, or null when the ring is full
+// (or its next entry is still being read by the mixer): the block is then dropped.
+// The entry counts as filled only after PublishExchangeBuffer.
+ExchangeBuffer* AcquireExchangeBuffer(int slot);
+// Sender's audio thread, after copying into the acquired entry: hands it over.
+void PublishExchangeBuffer(int slot);
+// Sender's audio thread with its own Reverse Mixing on: the ring becomes empty.
+void EmptyExchangeRing(int slot);
+
+// Mixer's audio thread: pops the oldest filled entry, or null when none; `depth`
+// receives the count seen before the pop. The entry stays held until
+// ReleaseExchangeEntries.
+ExchangeBuffer* PopExchangeBuffer(int slot, int& depth);
+// Mixer's audio thread, at the end of its block: its popped entries may be refilled.
+void ReleaseExchangeEntries(int slot);
+
+}  // namespace varnolt

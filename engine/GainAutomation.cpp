@@ -1,0 +1,49 @@
+// Publishes the automatic mix to the host as one output-strength parameter per
+// active channel, so the host can record it as automation.
+#include <algorithm>
+#include <cmath>
+
+#include "core/Varnolt.h"
+#include "engine/dsp/Units.h"
+
+namespace varnolt {
+
+namespace {
+
+constexpr double kSilentGain = 6.309e-08;  // about -144 dB
+
+// Hosts that record a parameter only inside a begin/end gesture.
+bool NeedsGesturePerWrite(int host) {
+  return host == kHostCakewalk || host == kHostLogicPro || host == kHostGarageband || host == kHostBitwigStudio;
+}
+
+}  // namespace
+
+// Audio thread (automation ticks inside a mixer block) or GUI thread (OnIdle); the
+// two are not serialised, and each writes the current gains.
+void Varnolt::WriteGainAutomation() {
+  if (mPluginMode >= kPluginModeSendCh1) return;  // senders write no automation
+  const int n = std::min<int>(mChannelCount + 1, kNumChannels);
+  if (n <= 0) return;
+  const bool gestures = NeedsGesturePerWrite(GetHost());
+  for (int k = 0; k < n; ++k) {
+    const int idx = kOutStrength_db0 + k;
+    iplug::IParam* param = GetParam(idx);
+    if (!param) continue;
+    const double c = std::fabs(EnvelopeValue(mGainSmoothers[k]));
+    const double db = c > kSilentGain ? kLinearToDbFactor * std::log(c) : kSilenceDb;
+    if (gestures) BeginInformHostOfParamChange(idx);
+    const double norm = param->ToNormalized(db);
+    if constexpr (kFormat.api == iplug::kAPIVST2) {
+      param->SetNormalized(norm);
+      InformHostOfParamChange(idx, norm);
+      param->SetNormalized(norm);
+    } else {
+      SetParameterValue(idx, norm, false);
+      param->SetNormalized(norm);
+    }
+    if (gestures) EndInformHostOfParamChange(idx);
+  }
+}
+
+}  // namespace varnolt

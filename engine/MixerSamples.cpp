@@ -1,0 +1,274 @@
+// The per-sample path of the two mixer modes. Each stage is a loop over the channel
+// lanes, so the compiler runs it in SIMD registers; the sums over channels stay in
+// channel order.
+#include <algorithm>
+#include <cmath>
+
+#include "core/Varnolt.h"
+#include "engine/ChannelGains.h"
+#include "engine/EngineGuards.h"
+#include "engine/dsp/Units.h"
+
+// The sample loops are built for AVX-512 and AVX2 besides the baseline and picked
+// when the library loads; the arithmetic is the same in all, so the results are too.
+// ThreadSanitizer cannot run such load-time resolvers: its builds keep the baseline.
+#if defined(__SANITIZE_THREAD__)
+#define VARNOLT_SIMD_CLONES
+#else
+#define VARNOLT_SIMD_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+
+namespace varnolt {
+
+namespace {
+
+inline double ReadInput(const MixerBlockData& b, int i, int j) {
+  return b.in[i] && j < b.inFrames[i] ? b.in[i][j] : 0.0;
+}
+
+}  // namespace
+
+// The main detectors, both sides with the pre-filter off; left measures `left` on both
+// of its inputs, right likewise.
+[[gnu::always_inline]] inline void Varnolt::MeasureMain(double left, double right) {
+  const double l[2] = {left, right};
+  mMainLanes.Step<false, 2, false>(l, l);
+}
+
+// The stereo output of `count` frames from `first` on: the sums of the channels'
+// products, in channel order (a channel beyond the active ones adds a zero product,
+// which leaves a sum unchanged), with the frames side by side in vector lanes; then
+// the main volume and the main detectors, frame by frame.
+template <int Lanes>
+[[gnu::always_inline]] inline void Varnolt::WriteStereoSums(MixerBlockData& b, int first, int count) {
+  constexpr int kFrames = MixerBlockData::kGatherFrames;
+  alignas(64) double sumL[kFrames] = {}, sumR[kFrames] = {};
+  for (int k = 0; k < Lanes; ++k) {
+    for (int t = 0; t < kFrames; ++t) {
+      sumL[t] += b.productL[t][k];
+      sumR[t] += b.productR[t][k];
+    }
+  }
+  const double vol = b.mainVolume;
+  for (int t = 0; t < count; ++t) {
+    if (b.nOut == 1) {
+      const double o = (sumL[t] + sumR[t]) * vol;
+      b.out[0][first + t] = o;
+      MeasureMain(std::fabs(o), std::fabs(o));
+    } else {
+      const double oL = sumL[t] * vol;
+      const double oR = sumR[t] * vol;
+      b.out[0][first + t] = oL;
+      b.out[1][first + t] = oR;
+      MeasureMain(std::fabs(oL), std::fabs(oR));
+    }
+  }
+}
+
+// Meter and automation ticks inside the block (they also advance per block).
+inline void Varnolt::StepGainTimers(MixerBlockData& b) {
+  if (AdvanceSampleTimer(mMeterTimer, 1)) mMeterUpdatePending = true;
+  if (AdvanceSampleTimer(mAutomationTimer, 1) && mWriteAutomation == 1) {
+    mGainLanes.StoreValues(mGainSmoothers, b.n);
+    WriteGainAutomation();
+  }
+}
+
+namespace {
+
+// Frames [first, first + count) of the inputs of the first `Lanes` channels (absent
+// or past the readable end: 0); the samples are guarded when they become lanes.
+template <int Lanes>
+inline void GatherInputs(MixerBlockData& b, int first, int count) {
+  for (int i = 0; i < 2 * Lanes; ++i) {
+    double (*dst)[kExchangeSlotCount] = (i & 1) ? b.gatherR : b.gatherL;
+    const int k = i >> 1;
+    const int readable = b.in[i] ? std::clamp(b.inFrames[i] - first, 0, count) : 0;
+    const double* src = b.in[i] + first;
+    for (int t = 0; t < readable; ++t) dst[t][k] = src[t];
+    for (int t = readable; t < count; ++t) dst[t][k] = 0.0;
+  }
+}
+
+// Stereo output: outputs 2 to 63 carry silence. Cleared after the samples, so an
+// output that shares its buffer with an input is read before it is cleared.
+inline void ClearUnusedOutputs(MixerBlockData& b, int nFrames) {
+  if (b.multiOutput || b.nOut == 1) return;
+  for (int i = 2; i < kMaxEngineChannels; ++i)
+    if (b.out[i]) std::fill(b.out[i], b.out[i] + nFrames, 0.0);
+}
+
+}  // namespace
+
+template <int Lanes>
+VARNOLT_SIMD_CLONES void Varnolt::ProcessMixerSamples(MixerBlockData& b, int nFrames) {
+  const int n = b.n;
+  const bool pf = b.preFilter;
+  const double vol = b.mainVolume;
+  const bool inShared = mInputLanes.SharedCoefs(Lanes, pf);
+  const bool outShared = mOutputLanes.SharedCoefs(Lanes, pf);
+  const bool muteSoloShared = mMuteSoloLanes.SharedTimes(Lanes);
+  // The switch is the same for every sample of the block.
+  for (int k = 0; k < n; ++k)
+    if (b.slots[k]) b.slots[k]->mReverseMixing = b.reverseSwitch;
+  for (int j = 0; j < nFrames; ++j) {
+    const int t = j % MixerBlockData::kGatherFrames;
+    if (t == 0) GatherInputs<Lanes>(b, j, std::min(MixerBlockData::kGatherFrames, nFrames - j));
+    for (int k = 0; k < Lanes; ++k) {
+      b.xL[k] = EngineInput(b.gatherL[t][k]);
+      b.xR[k] = EngineInput(b.gatherR[t][k]);
+    }
+
+    // Mono, mute and solo, pre-gain, input level (the weight acts on detection only).
+    if (muteSoloShared)
+      mMuteSoloLanes.Step<Lanes>(b.muteSoloTarget);
+    else
+      for (int k = 0; k < Lanes; ++k) mMuteSoloLanes.StepLane(k, b.muteSoloTarget[k]);
+    for (int k = 0; k < Lanes; ++k) {
+      const double mid = (b.xL[k] + b.xR[k]) * 0.5;
+      const bool mono = b.mono[k] != 0.0;
+      b.xL[k] = mono ? mid : b.xL[k];
+      b.xR[k] = mono ? mid : b.xR[k];
+      b.f[k] = mMuteSoloLanes.value[k];
+      b.xL[k] *= b.preGain[k];
+      b.xR[k] *= b.preGain[k];
+    }
+    for (int k = 0; k < Lanes; ++k) {
+      b.tL[k] = b.xL[k] * b.weight[k];
+      b.tR[k] = b.xR[k] * b.weight[k];
+    }
+    if (pf)
+      mInputLanes.Step<true, Lanes>(b.tL, b.tR, inShared);
+    else
+      mInputLanes.Step<false, Lanes>(b.tL, b.tR, inShared);
+
+    ComputeChannelGains<Lanes>(b);
+
+    if (b.anyPreDelay) {
+      for (int k = 0; k < n; ++k) {
+        b.xL[k] = ProcessDelayLine(mPreDelayL[k], b.xL[k]);
+        b.xR[k] = ProcessDelayLine(mPreDelayR[k], b.xR[k]);
+      }
+    }
+
+    // Output level (before the pan, which the meters do not see), then the pan.
+    for (int k = 0; k < Lanes; ++k) {
+      b.tL[k] = b.g[k] * b.xL[k];
+      b.tR[k] = b.g[k] * b.xR[k];
+    }
+    if (pf)
+      mOutputLanes.Step<true, Lanes>(b.tL, b.tR, outShared);
+    else
+      mOutputLanes.Step<false, Lanes>(b.tL, b.tR, outShared);
+    for (int k = 0; k < Lanes; ++k) {
+      b.xL[k] *= b.panL[k];
+      b.xR[k] *= b.panR[k];
+    }
+
+    if (b.multiOutput) {
+      for (int i = 0; i < kMaxEngineChannels; ++i) {
+        if (!b.out[i]) continue;
+        const int k = i >> 1;
+        const double x = k < Lanes ? ((i & 1) ? b.xR[k] : b.xL[k]) : 0.0;
+        const double gain = k < Lanes ? b.g[k] : 0.0;
+        b.out[i][j] = x * gain * vol;
+      }
+    } else {
+      // The stereo sums wait for the end of the gathered frames (below).
+      for (int k = 0; k < Lanes; ++k) {
+        b.productL[t][k] = b.g[k] * b.xL[k];
+        b.productR[t][k] = b.g[k] * b.xR[k];
+      }
+    }
+
+    for (int k = 0; k < kExchangeSlotCount; ++k)
+      if (b.slots[k]) b.slots[k]->mGain = b.slotGetsGain ? (k < Lanes ? b.g[k] : 0.0) : 1.0;
+    if (b.multiOutput) {
+      MeasureMain(0.0, 0.0);
+    }
+
+    StepGainTimers(b);
+
+    if (!b.multiOutput && (t == MixerBlockData::kGatherFrames - 1 || j == nFrames - 1))
+      WriteStereoSums<Lanes>(b, j - t, t + 1);
+  }
+  ClearUnusedOutputs(b, nFrames);
+}
+
+// Reverse Mixing: the senders measure and apply; the mixer takes their levels from
+// the slots, hands them its channel settings and passes its own input through.
+template <int Lanes>
+VARNOLT_SIMD_CLONES void Varnolt::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
+  const int n = b.n;
+  const double vol = b.mainVolume;
+  const int preFilterSwitch = mPreFilterActive;
+  for (int j = 0; j < nFrames; ++j) {
+    for (int i = 0; i < kMaxEngineChannels; ++i) b.raw[i] = EngineInput(ReadInput(b, i, j));
+
+    for (int k = 0; k < n; ++k) {
+      ChannelExchangeSlot* s = b.slots[k];
+      if (!s) continue;
+      s->mReverseMixing = b.reverseSwitch;
+      s->mMono = b.monoSwitch[k];
+    }
+    for (int k = 0; k < Lanes; ++k) {
+      mMuteSoloLanes.StepLane(k, b.muteSoloTarget[k]);
+      b.f[k] = mMuteSoloLanes.value[k];
+    }
+    for (int k = 0; k < n; ++k) {
+      ChannelExchangeSlot* s = b.slots[k];
+      if (!s) continue;
+      s->mPreGainLin = b.preGain[k];
+      s->mWeightLin = b.weight[k];
+      s->mPanPct = b.panPct[k];
+      s->mPreFilterActive = preFilterSwitch;
+      s->mAttack = b.attack;
+      s->mHold = b.hold;
+      s->mRelease = b.release;
+    }
+    for (int k = 0; k < n; ++k) {
+      mInputLanes.envelope.value[k] = b.slots[k] ? static_cast<double>(b.slots[k]->mLevelPre) : 0.0;
+      mInputLanes.peakHold.StepLane(k, mInputLanes.envelope.value[k]);
+    }
+
+    ComputeChannelGains<Lanes>(b);
+
+    for (int k = 0; k < n; ++k) {
+      mOutputLanes.envelope.value[k] = b.slots[k] ? static_cast<double>(b.slots[k]->mLevelPost) : 0.0;
+      mOutputLanes.peakHold.StepLane(k, mOutputLanes.envelope.value[k]);
+    }
+
+    if (b.multiOutput) {
+      for (int i = 0; i < kMaxEngineChannels; ++i)
+        if (b.out[i]) b.out[i][j] = b.raw[i] * vol;
+    } else if (b.nOut == 1) {
+      const double o = (b.raw[0] + b.raw[1]) * vol;
+      b.out[0][j] = o;
+      MeasureMain(std::fabs(o), std::fabs(o));
+    } else {
+      const double oL = b.raw[0] * vol;
+      const double oR = b.raw[1] * vol;
+      b.out[0][j] = oL;
+      b.out[1][j] = oR;
+      MeasureMain(std::fabs(oL), std::fabs(oR));
+    }
+
+    for (int k = 0; k < kExchangeSlotCount; ++k)
+      if (b.slots[k]) b.slots[k]->mGain = b.slotGetsGain ? (k < Lanes ? b.g[k] : 0.0) : 1.0;
+    if (b.multiOutput) {
+      MeasureMain(0.0, 0.0);
+    }
+
+    StepGainTimers(b);
+  }
+  ClearUnusedOutputs(b, nFrames);
+}
+
+template void Varnolt::ProcessMixerSamples<8>(MixerBlockData&, int);
+template void Varnolt::ProcessMixerSamples<16>(MixerBlockData&, int);
+template void Varnolt::ProcessMixerSamples<32>(MixerBlockData&, int);
+template void Varnolt::ProcessReverseSamples<8>(MixerBlockData&, int);
+template void Varnolt::ProcessReverseSamples<16>(MixerBlockData&, int);
+template void Varnolt::ProcessReverseSamples<32>(MixerBlockData&, int);
+
+}  // namespace varnolt

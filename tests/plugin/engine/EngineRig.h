@@ -1,0 +1,67 @@
+#pragma once
+// A plug-in instance driven block by block with owned host buffers.
+#include <memory>
+#include <vector>
+
+#include "engine/ChannelExchange.h"
+#include "tests/support/PluginFixture.h"
+
+namespace varnolt::test {
+
+struct EngineRig {
+  std::unique_ptr<Varnolt> plug;
+  std::vector<std::vector<double>> in, out;
+  std::vector<double*> inPtr, outPtr;
+
+  explicit EngineRig(int nIn = 2, int nOut = 2, double rate = 48000.0, int block = 512,
+                     RecordingHostLink* link = nullptr, const char* host = nullptr)
+      : plug(MakeTestPlug(link, host)) {
+    plug->OnParamReset(iplug::kReset);  // mirrors follow the parameters, as the wrappers do
+    plug->SetSampleRate(rate);
+    plug->SetBlockSize(block);
+    plug->OnReset();
+    Connect(nIn, nOut);
+  }
+  void Connect(int nIn, int nOut) {
+    plug->SetChannelConnections(nIn, nOut);
+    in.assign(nIn, {});
+    out.assign(nOut, {});
+  }
+  void Set(int idx, double value) {
+    ASSERT_NE(plug->GetParam(idx), nullptr);
+    HostSets(*plug, idx, value);
+  }
+
+  // Processes one block; each input channel gets its samples from fill(channel, frame).
+  template <typename Fill>
+  void Run(int frames, Fill fill) {
+    inPtr.clear();
+    outPtr.clear();
+    for (size_t c = 0; c < in.size(); ++c) {
+      in[c].resize(frames);
+      for (int j = 0; j < frames; ++j) in[c][j] = fill(static_cast<int>(c), j);
+      inPtr.push_back(in[c].data());
+    }
+    for (auto& o : out) {
+      o.assign(frames, -7.0);  // a marker: samples the block does not write keep it
+      outPtr.push_back(o.data());
+    }
+    plug->ProcessBlock(inPtr.data(), outPtr.data(), frames);
+  }
+  // Constant (DC) input per channel.
+  void RunConstant(int frames, const std::vector<double>& level) {
+    Run(frames, [&](int c, int) { return c < static_cast<int>(level.size()) ? level[c] : 0.0; });
+  }
+};
+
+// The exchange table is process-wide: tests that use it start from a clean table.
+class ExchangeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetChannelExchange();
+    for (int k = 0; k < kExchangeSlotCount; ++k) ReleaseExchangeEntries(k);
+  }
+  void TearDown() override { SetUp(); }
+};
+
+}  // namespace varnolt::test
