@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -27,6 +28,7 @@ struct ModuleInfo {
   std::string vendor, url, email;
   int32_t flags = 0;
   std::vector<ClassInfo> classes;
+  std::vector<std::pair<std::string, std::string>> extra;  // format-specific facts, printed as they are
 };
 
 struct ParamInfo {
