@@ -250,7 +250,7 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
   for (size_t k = 0; k < runs.size(); ++k) {
     Running& r = runs[k];
     r.inst->SetActive(false);
-    int outputs = 0, performs = 0, restarts = 0;
+    int outputs = 0, performs = 0, restarts = 0, editsDuringProcess = 0;
     for (const HostEvent& e : r.events) {
       outputs += e.kind == HostEvent::kOutputParam;
       performs += e.kind == HostEvent::kPerformEdit;
@@ -258,9 +258,11 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
         std::printf("instance %zu latency-changed %d at %lld\n", k, static_cast<int>(e.value),
                     static_cast<long long>(e.samplePos));
       restarts += e.kind == HostEvent::kRestart;
+      editsDuringProcess += e.kind != HostEvent::kOutputParam && e.kind != HostEvent::kLatency && e.duringProcess;
     }
-    std::printf("instance %zu host \"%s\" latency %d output-changes %d perform-edits %d restarts %d\n", k,
-                r.inst->HostName().c_str(), r.inst->Latency(), outputs, performs, restarts);
+    std::printf("instance %zu host \"%s\" latency %d output-changes %d perform-edits %d restarts %d "
+                "handler-calls-during-process %d\n",
+                k, r.inst->HostName().c_str(), r.inst->Latency(), outputs, performs, restarts, editsDuringProcess);
     if (!r.spec->output.empty()) {
       if (!WriteWav(r.spec->output, r.out, opt.outBits, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -281,7 +283,7 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
       std::ofstream f(r.spec->eventLog);
       for (const HostEvent& e : r.events)
         f << e.samplePos << " " << KindName(e.kind) << " " << e.paramId << " " << e.value << " " << e.flags << " "
-          << e.sampleOffset << "\n";
+          << e.sampleOffset << " " << (e.duringProcess ? "audio" : "gui") << "\n";
     }
   }
   return rc;
