@@ -140,6 +140,17 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
         return 2;
       }
       if (rate <= 0) rate = r.in.sampleRate;
+      if (!r.spec->inChannels.empty()) {
+        std::vector<std::vector<double>> picked;
+        for (int c : r.spec->inChannels) {
+          if (c < 1 || c > static_cast<int>(r.in.channels.size())) {
+            std::fprintf(stderr, "instance %zu: %s has no channel %d\n", k, r.spec->input.c_str(), c);
+            return 2;
+          }
+          picked.push_back(r.in.channels[c - 1]);
+        }
+        r.in.channels = std::move(picked);
+      }
     }
   }
   if (rate <= 0) rate = 48000.0;

@@ -8,7 +8,7 @@
 //                                                    buses, then each proposal's answer and the buses after it
 //   varnolt-host run    PLUGIN [options] --instance [instance options] [--instance ...]
 //       options:  --host NAME  --block N  --precision 32|64  --out-bits 32|64  --rate HZ  --tail FRAMES  --stopped
-//       instance: --in WAV  --out WAV  --set NAME=VALUE  --set-at FRAME:NAME=VALUE  --state-in FILE
+//       instance: --in WAV [--in-channels 1,2]  --out WAV  --set NAME=VALUE  --set-at FRAME:NAME=VALUE  --state-in FILE
 //                 --state-out FILE  --automation CSV  --events FILE  --layout IN:OUT
 //       NAME is a parameter id or title; VALUE a display text or number as the plug-in reads it, or #normalised.
 //       Instances run block by block in the order given.
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,10 @@ int main(int argc, char** argv) {
       else if (arg == "--automation") specs.back().automationCsv = next();
       else if (arg == "--events") specs.back().eventLog = next();
       else if (arg == "--layout") specs.back().layout = next();
+      else if (arg == "--in-channels") {
+        std::stringstream list(next());
+        for (std::string c; std::getline(list, c, ',');) specs.back().inChannels.push_back(std::stoi(c));
+      }
       else if (arg == "--set" || arg == "--set-at") {
         std::string v = next();
         ParamSetting s;
