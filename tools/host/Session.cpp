@@ -158,6 +158,8 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
   int64_t frames = 0;
   for (auto& r : runs) frames = std::max<int64_t>(frames, r.in.Frames());
   frames += opt.tailFrames;
+  // Settings reach the plug-in with a block: without any input there is still one block of silence.
+  frames = std::max<int64_t>(frames, opt.blockSize);
 
   for (size_t k = 0; k < runs.size(); ++k) {
     Running& r = runs[k];
