@@ -100,6 +100,7 @@ tresult PLUGIN_API IPlugVST3Component::setActive(TBool state) {
 }
 
 tresult PLUGIN_API IPlugVST3Component::getState(IBStream* stream) {
+  ServeHandOvers();
   if (!stream) return kInvalidArgument;
   try {
     IByteChunk chunk;
@@ -233,6 +234,7 @@ sv::ParamValue PLUGIN_API IPlugVST3Component::plainParamToNormalized(sv::ParamID
 }
 
 sv::ParamValue PLUGIN_API IPlugVST3Component::getParamNormalized(sv::ParamID id) {
+  ServeHandOvers();
   const IParam* p = mPlug->GetParam(static_cast<int>(id));
   return p ? p->GetNormalized() : 0.0;
 }
@@ -240,6 +242,7 @@ sv::ParamValue PLUGIN_API IPlugVST3Component::getParamNormalized(sv::ParamID id)
 // The host's controller side brings its copy in line; the change reaches the plug-in's
 // dispatch with the next block, as the host queues it for process.
 tresult PLUGIN_API IPlugVST3Component::setParamNormalized(sv::ParamID id, sv::ParamValue value) {
+  ServeHandOvers();
   IParam* p = mPlug->GetParam(static_cast<int>(id));
   if (!p) return kInvalidArgument;
   if (!(value >= 0.0)) value = 0.0;
@@ -307,6 +310,12 @@ void IPlugVST3Component::RestartComponent(int32 flags) {
 }
 
 void IPlugVST3Component::Idle() {
+  ServeHandOvers();
+  mPlug->OnIdle();
+}
+
+void IPlugVST3Component::ServeHandOvers() {
+  if (OnAudioThread()) return;
   if (mLatencyPending.TestAndClear()) RestartComponent(sv::kLatencyChanged);
   if (mGesturePending.TestAndClear()) {
     for (int i = 0; i < mPlug->NParams(); ++i) {
@@ -315,7 +324,6 @@ void IPlugVST3Component::Idle() {
       if (wanted == kGestureClosed) EndInformHostOfParamChange(i);
     }
   }
-  mPlug->OnIdle();
 }
 
 }  // namespace iplug::vst3

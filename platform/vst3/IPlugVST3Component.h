@@ -74,6 +74,9 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
 
   // GUI thread: what the audio thread handed over, then the plug-in's idle work.
   void Idle();
+  // GUI thread: delivers what the audio thread handed over (latency, write gestures). Also run
+  // from the host's GUI-thread calls, for hosts that offer no run loop.
+  void ServeHandOvers();
 
   IPlugFormatBase& Plug() { return *mPlug; }
 

@@ -50,7 +50,7 @@ class BadHostInput : public ::testing::Test {
       mComponent->release();
     }
     if (mFactory) mFactory->release();
-    if (mLib) dlclose(mLib);
+    // The library stays loaded, as in hosts: its process-wide tables live until the process ends.
   }
 
   // 32-bit processing of one stereo bus, block size 64, active.

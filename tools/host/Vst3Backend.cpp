@@ -324,7 +324,7 @@ class Vst3Module : public PluginModule {
     if (mLib) {
       using ExitFn = bool (*)();
       if (auto exitFn = reinterpret_cast<ExitFn>(dlsym(mLib, "ModuleExit"))) exitFn();
-      dlclose(mLib);
+      // The library stays mapped: a plug-in's process-wide tables live until the process ends.
     }
   }
 
