@@ -1,5 +1,6 @@
 // Audio, automation and latency through the bundle, as a host processes it.
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "core/Varnolt.h"
@@ -201,6 +202,125 @@ TEST_F(ToolTest, PreDelayLatencyIsReportedFromTheGuiSide) {
       EXPECT_NE(r.out.find("latency-changed " + std::to_string(c.latency)), std::string::npos) << r.out;
     }
     EXPECT_NE(r.out.find("handler-calls-during-process 0"), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace
+}  // namespace vst3test
+
+namespace vst3test {
+namespace {
+
+TEST_F(ToolTest, BypassWordOfTheStatePassesTheAudioUnchanged) {
+  const size_t frames = 9600;
+  const std::vector<std::vector<double>> in = {Bursts(400, 0.5, {{0.0, 0.2}}, frames),
+                                               Bursts(900, 0.2, {{0.0, 0.2}}, frames)};
+  WriteInput(Path("in.wav"), in);
+  ASSERT_EQ(RunTool({"run", Bundle(), "--instance", "--set", "Main Volume=-12", "--state-out", Path("s.bin")}).exitCode,
+            0);
+  std::vector<char> bytes;
+  {
+    std::ifstream f(Path("s.bin"), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GE(bytes.size(), 4u);
+  bytes[bytes.size() - 4] = 1;  // the word after the state block
+  std::ofstream(Path("bypassed.bin"), std::ios::binary).write(bytes.data(), bytes.size());
+
+  for (const char* state : {"s.bin", "bypassed.bin"}) {
+    SCOPED_TRACE(state);
+    const ToolResult r = RunTool({"run", Bundle(), "--out-bits", "64", "--instance", "--in", Path("in.wav"),
+                                  "--state-in", Path(state), "--out", Path("out.wav"), "--state-out", Path("again.bin")});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const host::Audio out = ReadOutput(Path("out.wav"));
+    ASSERT_EQ(out.channels.size(), 2u);
+    const bool bypassed = std::string(state) == "bypassed.bin";
+    EXPECT_EQ(out.channels[0] == in[0] && out.channels[1] == in[1], bypassed);
+    std::ifstream again(Path("again.bin"), std::ios::binary);
+    std::vector<char> saved((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    ASSERT_GE(saved.size(), 4u);
+    EXPECT_EQ(saved[saved.size() - 4], bypassed ? 1 : 0) << "the word travels on with the next save";
+  }
+}
+
+}  // namespace
+}  // namespace vst3test
+
+namespace vst3test {
+namespace {
+
+// A WAV file of the given sample format, written byte by byte as other programs write them.
+void WriteRawWav(const std::string& path, int format, int bits, int channels, const std::vector<int64_t>& ints,
+                 const std::vector<double>& reals) {
+  const size_t n = format == 1 ? ints.size() : reals.size();
+  const uint32_t dataSize = static_cast<uint32_t>(n * (bits / 8));
+  std::string b = "RIFF";
+  auto put = [&b](uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  put(36 + dataSize, 4);
+  b += "WAVEfmt ";
+  put(16, 4);
+  put(format, 2);
+  put(channels, 2);
+  put(48000, 4);
+  put(48000 * channels * (bits / 8), 4);
+  put(channels * (bits / 8), 2);
+  put(bits, 2);
+  b += "data";
+  put(dataSize, 4);
+  for (size_t i = 0; i < n; ++i) {
+    if (format == 1) {
+      put(static_cast<uint64_t>(ints[i]), bits / 8);
+    } else {
+      float f = static_cast<float>(reals[i]);
+      uint32_t u;
+      std::memcpy(&u, &f, 4);
+      put(u, 4);
+    }
+  }
+  std::ofstream(path, std::ios::binary) << b;
+}
+
+// With the bypass word set the plug-in passes its input, so the output shows what the tool read.
+TEST_F(ToolTest, ReadsPcmAndFloatFilesAndPicksChannelsOfWideOnes) {
+  ASSERT_EQ(RunTool({"run", Bundle(), "--instance", "--state-out", Path("s.bin")}).exitCode, 0);
+  std::vector<char> bytes;
+  {
+    std::ifstream f(Path("s.bin"), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  bytes[bytes.size() - 4] = 1;
+  std::ofstream(Path("bypassed.bin"), std::ios::binary).write(bytes.data(), bytes.size());
+
+  struct Case {
+    const char* name;
+    int format, bits, channels;
+    std::vector<int64_t> ints;  // interleaved frames (PCM)
+    std::vector<double> reals;  // interleaved frames (float)
+    const char* pick;
+    double left, right;
+  };
+  std::vector<double> wide(64 * 2);
+  for (int f = 0; f < 2; ++f)
+    for (int c = 0; c < 64; ++c) wide[f * 64 + c] = c / 128.0;
+  const Case cases[] = {
+      {"16-bit PCM", 1, 16, 2, {16384, -8192, 16384, -8192}, {}, "", 0.5, -0.25},
+      {"24-bit PCM", 1, 24, 2, {0x200000, 0xE00000, 0x200000, 0xE00000}, {}, "", 0.25, -0.25},
+      {"64 channels of float", 3, 32, 64, {}, wide, "63,64", 62 / 128.0, 63 / 128.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteRawWav(Path("in.wav"), c.format, c.bits, c.channels, c.ints, c.reals);
+    std::vector<std::string> args = {"run", Bundle(), "--out-bits", "64", "--instance", "--in", Path("in.wav"),
+                                     "--state-in", Path("bypassed.bin"), "--out", Path("out.wav")};
+    if (*c.pick) args.insert(args.end(), {"--in-channels", c.pick});
+    const ToolResult r = RunTool(args);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const host::Audio out = ReadOutput(Path("out.wav"));
+    ASSERT_EQ(out.channels.size(), 2u);
+    EXPECT_DOUBLE_EQ(out.channels[0][1], c.left);
+    EXPECT_DOUBLE_EQ(out.channels[1][1], c.right);
   }
 }
 
