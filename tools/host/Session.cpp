@@ -56,7 +56,9 @@ const char* KindName(HostEvent::Kind k) {
 struct Running {
   InstanceSpec* spec = nullptr;
   std::unique_ptr<PluginInstance> inst;
-  Audio in, out;
+  std::vector<const std::vector<double>*> in;  // the channels that feed this instance
+  size_t inFrames = 0;
+  Audio out;
   int nIn = 0, nOut = 0;
   std::vector<HostEvent> events;
   std::map<uint32_t, double> startValues;
@@ -129,34 +131,41 @@ bool ResolveValue(PluginInstance& inst, uint32_t id, const std::string& text, do
 
 int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<InstanceSpec>& specs) {
   std::vector<Running> runs(specs.size());
+  std::map<std::string, Audio> files;  // each input file read once, however many instances it feeds
   double rate = opt.sampleRate;
   std::string error;
   for (size_t k = 0; k < specs.size(); ++k) {
     Running& r = runs[k];
     r.spec = &specs[k];
-    if (!r.spec->input.empty()) {
-      if (!ReadWav(r.spec->input, r.in, error)) {
+    if (r.spec->input.empty()) continue;
+    auto it = files.find(r.spec->input);
+    if (it == files.end()) {
+      Audio a;
+      if (!ReadWav(r.spec->input, a, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
       }
-      if (rate <= 0) rate = r.in.sampleRate;
-      if (!r.spec->inChannels.empty()) {
-        std::vector<std::vector<double>> picked;
-        for (int c : r.spec->inChannels) {
-          if (c < 1 || c > static_cast<int>(r.in.channels.size())) {
-            std::fprintf(stderr, "instance %zu: %s has no channel %d\n", k, r.spec->input.c_str(), c);
-            return 2;
-          }
-          picked.push_back(r.in.channels[c - 1]);
+      it = files.emplace(r.spec->input, std::move(a)).first;
+    }
+    const Audio& file = it->second;
+    if (rate <= 0) rate = file.sampleRate;
+    r.inFrames = file.Frames();
+    if (r.spec->inChannels.empty()) {
+      for (const auto& ch : file.channels) r.in.push_back(&ch);
+    } else {
+      for (int c : r.spec->inChannels) {
+        if (c < 1 || c > static_cast<int>(file.channels.size())) {
+          std::fprintf(stderr, "instance %zu: %s has no channel %d\n", k, r.spec->input.c_str(), c);
+          return 2;
         }
-        r.in.channels = std::move(picked);
+        r.in.push_back(&file.channels[c - 1]);
       }
     }
   }
   if (rate <= 0) rate = 48000.0;
 
   int64_t frames = 0;
-  for (auto& r : runs) frames = std::max<int64_t>(frames, r.in.Frames());
+  for (auto& r : runs) frames = std::max<int64_t>(frames, r.inFrames);
   frames += opt.tailFrames;
   // Settings reach the plug-in with a block: without any input there is still one block of silence.
   frames = std::max<int64_t>(frames, opt.blockSize);
@@ -176,8 +185,8 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
         return 2;
       }
       propose = true;
-    } else if (!r.in.channels.empty() && static_cast<int>(r.in.channels.size()) != TotalChannels(r.inst->Buses(true))) {
-      const std::string n = std::to_string(r.in.channels.size());
+    } else if (!r.in.empty() && static_cast<int>(r.in.size()) != TotalChannels(r.inst->Buses(true))) {
+      const std::string n = std::to_string(r.in.size());
       ParseLayout(n + ":" + n, ins, outs);
       propose = true;
     }
@@ -234,8 +243,8 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
       for (int c = 0; c < r.nIn && c < 64; ++c) {
         for (int i = 0; i < n; ++i) {
           const int64_t f = pos + i;
-          inBlock[c][i] = c < static_cast<int>(r.in.channels.size()) && f < static_cast<int64_t>(r.in.Frames())
-                              ? r.in.channels[c][f]
+          inBlock[c][i] = c < static_cast<int>(r.in.size()) && f < static_cast<int64_t>(r.inFrames)
+                              ? (*r.in[c])[f]
                               : 0.0;
         }
         inPtrs[c] = inBlock[c].data();
