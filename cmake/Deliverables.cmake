@@ -40,4 +40,5 @@ foreach(t varnolt_plugin_vst3 varnolt_vst3_layer Varnolt_vst3 varnolt_dsp)
   endif()
   set_target_properties(${t} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endforeach()
-install(DIRECTORY ${VARNOLT_VST3_BUNDLE} DESTINATION $ENV{HOME}/.vst3 USE_SOURCE_PERMISSIONS)
+# `cmake --install` puts the bundle where Linux VST3 hosts look: ~/.vst3 of whoever installs.
+install(CODE "file(INSTALL DESTINATION \"\$ENV{HOME}/.vst3\" TYPE DIRECTORY FILES \"${VARNOLT_VST3_BUNDLE}\" USE_SOURCE_PERMISSIONS)")

@@ -90,13 +90,16 @@ tresult PLUGIN_API IPlugVST3Component::terminate() {
 }
 
 tresult PLUGIN_API IPlugVST3Component::setActive(TBool state) {
+  mInSetActive = true;
+  tresult result = kResultOk;
   try {
     if (state) mPlug->OnReset();
     mPlug->OnActivate(state != 0);
   } catch (...) {
-    return kResultFalse;
+    result = kResultFalse;
   }
-  return kResultOk;
+  mInSetActive = false;
+  return result;
 }
 
 tresult PLUGIN_API IPlugVST3Component::getState(IBStream* stream) {
@@ -299,8 +302,10 @@ void IPlugVST3Component::EndInformHostOfParamChange(int idx) {
 }
 
 void IPlugVST3Component::InformHostOfLatencyChange(int) {
-  if (OnAudioThread())
-    mLatencyPending = true;  // restartComponent belongs to the GUI thread
+  // restartComponent belongs to the GUI thread, and not inside setActive, where a host may
+  // answer it by deactivating; getLatencySamples already gives the new value.
+  if (OnAudioThread() || mInSetActive)
+    mLatencyPending = true;
   else
     RestartComponent(sv::kLatencyChanged);
 }

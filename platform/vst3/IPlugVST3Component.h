@@ -90,6 +90,7 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   std::atomic<std::thread::id> mAudioThread{};
   sv::IParameterChanges* mOutputChanges = nullptr;  // audio thread only, inside process
   Flag mLatencyPending;
+  Relaxed<bool> mInSetActive{false};  // a restart asked for while (de)activating waits for the next hand-over
   // Write gestures open towards the host; a gesture asked for on the audio thread waits in
   // mGestureWanted (kGestureNone, or open/closed) for the next idle tick.
   enum : int8_t { kGestureNone = -1, kGestureClosed = 0, kGestureOpen = 1 };
