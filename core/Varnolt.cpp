@@ -38,6 +38,8 @@ Varnolt::Varnolt(const iplug::InstanceInfo& info) : PluginFormatBase(info, MakeC
   mPlug = this;
   InitPaths(kFormat.dataFolder);
 
+  mPresetStore.mFactoryInOwnList = true;
+  mPresetStore.mKeyTable = gXMLParamKeys;
   mKeyTable = gXMLParamKeys;
   mUseKeyTable = true;
   mNameAliases = gPluginNameAliases;
@@ -56,7 +58,7 @@ Varnolt::Varnolt(const iplug::InstanceInfo& info) : PluginFormatBase(info, MakeC
   InitDefaults();
   ResetDsp();
   InitParams();  // ends by building the factory presets
-  // The preset file named "default" of this format is applied here once presets are read.
+  LoadDefaultPresetXML(*this, mPresetPath, false, false, nullptr);
 
   mGUIScale = GetParam(kGUIScale)->Value();
   InstallEditorFunctions();

@@ -56,6 +56,16 @@ class IPlugAPIBase {
   IPreset* GetPreset(int idx) { return idx >= 0 && idx < NPresets() ? &mPresets[idx] : nullptr; }
   const char* GetPresetName(int idx) const;
   int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
+  // Reads the slot's state through UnserializeState; only a read that returns a position
+  // above 0 makes the slot current and runs OnRestoreState. False for an uninitialised slot.
+  bool RestorePreset(int idx);
+  // Re-captures the current slot from the live state (SerializeState), then renames it
+  // when a non-empty name is given.
+  void ModifyCurrentPreset(const char* name = nullptr);
+  // Tells the host the value of every parameter.
+  void DirtyParametersFromUI();
+  // Thread that restored a state (host, GUI): shows the restored values on the editor's controls.
+  virtual void OnRestoreState();
 
   // --- Identity
   const char* GetPluginName() const { return mPluginName.c_str(); }

@@ -45,6 +45,26 @@ TEST(BiquadSectionTest, DesignWithZeroA0LeavesUnityA0AndSilence) {
   }
 }
 
+TEST(BiquadSectionTest, DesignsWithNonFiniteCoefficientsFallBackToSilence) {
+  struct Case {
+    const char* name;
+    BiquadType type;
+    double freq, gainDb, q;
+  } cases[] = {{"Nyquist peaking with Q 0", kBiquadPeakingNyquist, 1000.0, 6.0, 0.0},
+               {"matched high-pass at 0 Hz", kBiquadHighPassMatched, 0.0, 0.0, 0.7},
+               {"matched peaking at 0 Hz", kBiquadPeakingMatched, 0.0, 6.0, 1.0}};
+  for (const Case& c : cases) {
+    BiquadSection s;
+    DesignBiquad(s, c.type, c.freq, c.gainDb, c.q, kRate);
+    bool rawFinite = true;
+    for (double v : s.mRawCoefs) rawFinite = rawFinite && std::isfinite(v);
+    EXPECT_FALSE(rawFinite) << c.name;  // the case really is a broken design
+    EXPECT_EQ(s.mCoefs[kA0], 1.0) << c.name;
+    for (int i = kA1; i <= kB2; ++i) EXPECT_EQ(s.mCoefs[i], 0.0) << c.name;
+    EXPECT_EQ(ProcessBiquad(s, 0.5), 1e-24) << c.name;
+  }
+}
+
 TEST(BiquadSectionTest, DesignKeepsFilterState) {
   BiquadSection s;
   DesignBiquad(s, kBiquadLowPass, 1000.0, 0.0, kButterworthQ, kRate);

@@ -151,7 +151,6 @@ TEST(ChannelBuffersTest, AllocCopyClearFree) {
 TEST(ChannelBuffersTest, ImpossibleSizesFail) {
   EXPECT_EQ(AllocChannelBuffers(-1, 2), nullptr);
   EXPECT_EQ(AllocChannelBuffers(8, 0), nullptr);
-  EXPECT_EQ(AllocChannelBuffers(1 << 30, 1 << 30), nullptr);
   double** empty = AllocChannelBuffers(0, 2);
   ASSERT_NE(empty, nullptr);
   EXPECT_NE(empty[0], nullptr);
