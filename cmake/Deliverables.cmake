@@ -20,7 +20,6 @@ set(VARNOLT_EXPORT_FLAGS -Wl,-Bsymbolic -Wl,--no-undefined)
 # --- Varnolt.vst3: the Linux VST3 bundle.
 set(VARNOLT_VST3_BUNDLE ${CMAKE_BINARY_DIR}/Varnolt.vst3)
 file(GLOB VARNOLT_VST3_SOURCES CONFIGURE_DEPENDS formats/vst3/*.cpp)
-list(REMOVE_ITEM VARNOLT_VST3_SOURCES ${CMAKE_SOURCE_DIR}/platform/vst3/Vst3Iids.cpp)
 file(GLOB VARNOLT_VST3_LAYER CONFIGURE_DEPENDS platform/vst3/*.cpp)
 list(REMOVE_ITEM VARNOLT_VST3_LAYER ${CMAKE_SOURCE_DIR}/platform/vst3/Vst3Iids.cpp)
 add_library(varnolt_vst3_layer STATIC ${VARNOLT_VST3_LAYER})
