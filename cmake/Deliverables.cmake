@@ -1,0 +1,43 @@
+# The plug-in files hosts load. Each exports its entry points and nothing else.
+
+# --- Steinberg's VST3 interface headers, used where Debian installs them.
+find_path(VST3_PLUGINTERFACES_ROOT pluginterfaces/base/funknown.h
+  PATHS /usr/share/juce/modules/juce_audio_processors/format_types/VST3_SDK
+  NO_DEFAULT_PATH REQUIRED)
+
+# Interface ids and FUnknown helpers, shared by the VST3 plug-in and the host tool.
+add_library(vst3_interfaces STATIC
+  ${VST3_PLUGINTERFACES_ROOT}/pluginterfaces/base/funknown.cpp
+  ${VST3_PLUGINTERFACES_ROOT}/pluginterfaces/base/coreiids.cpp
+  ${CMAKE_SOURCE_DIR}/platform/vst3/Vst3Iids.cpp)
+target_include_directories(vst3_interfaces SYSTEM PUBLIC ${VST3_PLUGINTERFACES_ROOT})
+target_include_directories(vst3_interfaces PUBLIC ${CMAKE_SOURCE_DIR})
+set_target_properties(vst3_interfaces PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+target_compile_options(vst3_interfaces PRIVATE -w)  # the installed sources are not ours to clean
+
+set(VARNOLT_EXPORT_FLAGS -Wl,-Bsymbolic -Wl,--no-undefined)
+
+# --- Varnolt.vst3: the Linux VST3 bundle.
+set(VARNOLT_VST3_BUNDLE ${CMAKE_BINARY_DIR}/Varnolt.vst3)
+file(GLOB VARNOLT_VST3_SOURCES CONFIGURE_DEPENDS formats/vst3/*.cpp)
+file(GLOB VARNOLT_VST3_LAYER CONFIGURE_DEPENDS platform/vst3/*.cpp)
+list(REMOVE_ITEM VARNOLT_VST3_LAYER ${CMAKE_SOURCE_DIR}/platform/vst3/Vst3Iids.cpp)
+add_library(varnolt_vst3_layer STATIC ${VARNOLT_VST3_LAYER})
+target_link_libraries(varnolt_vst3_layer PUBLIC vst3_interfaces varnolt_plugin_vst3)
+add_library(Varnolt_vst3 MODULE ${VARNOLT_VST3_SOURCES})
+target_link_libraries(Varnolt_vst3 PRIVATE varnolt_vst3_layer)
+target_link_options(Varnolt_vst3 PRIVATE ${VARNOLT_EXPORT_FLAGS}
+  -Wl,--version-script=${CMAKE_SOURCE_DIR}/formats/vst3/exports.map)
+set_target_properties(Varnolt_vst3 PROPERTIES
+  PREFIX "" OUTPUT_NAME Varnolt SUFFIX ".so"
+  LIBRARY_OUTPUT_DIRECTORY ${VARNOLT_VST3_BUNDLE}/Contents/x86_64-linux
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/formats/vst3/exports.map)
+foreach(t varnolt_plugin_vst3 varnolt_vst3_layer Varnolt_vst3 varnolt_dsp)
+  get_target_property(type ${t} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    continue()
+  endif()
+  set_target_properties(${t} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endforeach()
+# `cmake --install` puts the bundle where Linux VST3 hosts look: ~/.vst3 of whoever installs.
+install(CODE "file(INSTALL DESTINATION \"\$ENV{HOME}/.vst3\" TYPE DIRECTORY FILES \"${VARNOLT_VST3_BUNDLE}\" USE_SOURCE_PERMISSIONS)")
