@@ -51,6 +51,29 @@ const char* IPlugAPIBase::GetPresetName(int idx) const {
   return idx >= 0 && idx < NPresets() ? mPresets[idx].mName.c_str() : "";
 }
 
+void IPlugAPIBase::ModifyCurrentPreset(const char* name) {
+  IPreset* preset = GetPreset(mCurrentPresetIdx);
+  if (!preset) return;
+  preset->mChunk.Clear();
+  if (SerializeState(preset->mChunk)) {
+    preset->mInitialized = true;
+    if (name) preset->SetName(name);
+  }
+}
+
+bool IPlugAPIBase::RestorePreset(int idx) {
+  IPreset* preset = GetPreset(idx);
+  if (!preset || !preset->mInitialized) return false;
+  if (UnserializeState(preset->mChunk, 0) <= 0) return false;
+  mCurrentPresetIdx = idx;
+  OnRestoreState();
+  return true;
+}
+
+void IPlugAPIBase::OnRestoreState() {
+  for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, mParams[i]->GetNormalized(), true);
+}
+
 int IPlugAPIBase::GetPluginVersion(bool decimal) const {
   if (!decimal) return mVersion;
   return (mVersion >> 16) * 10000 + ((mVersion >> 8) & 0xFF) * 100 + (mVersion & 0xFF);

@@ -56,6 +56,12 @@ class IPlugAPIBase {
   IPreset* GetPreset(int idx) { return idx >= 0 && idx < NPresets() ? &mPresets[idx] : nullptr; }
   const char* GetPresetName(int idx) const;
   int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
+  // Host or GUI thread: the current slot takes the current state (and a new name when given).
+  void ModifyCurrentPreset(const char* name = nullptr);
+  // Host or GUI thread: recalls a slot's state; only a successful read makes it current.
+  bool RestorePreset(int idx);
+  // Thread of the restore: a state or preset was recalled; controls show the new values.
+  virtual void OnRestoreState();
 
   // --- Identity
   const char* GetPluginName() const { return mPluginName.c_str(); }
