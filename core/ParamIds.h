@@ -40,7 +40,8 @@ enum EParams : int {
   VARNOLT_CHANNEL_PARAMS(24), VARNOLT_CHANNEL_PARAMS(25), VARNOLT_CHANNEL_PARAMS(26),
   VARNOLT_CHANNEL_PARAMS(27), VARNOLT_CHANNEL_PARAMS(28), VARNOLT_CHANNEL_PARAMS(29),
   VARNOLT_CHANNEL_PARAMS(30), VARNOLT_CHANNEL_PARAMS(31),
-  kOutStrength_db0 = 273,  // kOutStrength_db0 + n for channel n
+  kOutStrength_db0 = 273,  // channel n's output strength is kOutStrength_db0 + n
+  kOutStrength_db1, kOutStrength_db2, kOutStrength_db3, kOutStrength_db4, kOutStrength_db5, kOutStrength_db6, kOutStrength_db7, kOutStrength_db8, kOutStrength_db9, kOutStrength_db10, kOutStrength_db11, kOutStrength_db12, kOutStrength_db13, kOutStrength_db14, kOutStrength_db15, kOutStrength_db16, kOutStrength_db17, kOutStrength_db18, kOutStrength_db19, kOutStrength_db20, kOutStrength_db21, kOutStrength_db22, kOutStrength_db23, kOutStrength_db24, kOutStrength_db25, kOutStrength_db26, kOutStrength_db27, kOutStrength_db28, kOutStrength_db29, kOutStrength_db30, kOutStrength_db31,
   kOnlineUpdateCheck = 305,
   kPropagateSenderGain,
   kEnableDAWSync,
@@ -49,7 +50,7 @@ enum EParams : int {
 };
 #undef VARNOLT_CHANNEL_PARAMS
 
-static_assert(kWeight31 == 272 && kNumParams == 309);
+static_assert(kWeight31 == 272 && kOutStrength_db31 == 304 && kNumParams == 309);
 
 // Offsets of a channel's parameters inside its block of eight.
 enum EChannelParam : int {

@@ -1,0 +1,316 @@
+#include "platform/vst3/IPlugVST3Component.h"
+
+#include <cstring>
+
+#include "platform/IByteChunk.h"
+#include "platform/vst3/Utf16.h"
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+
+namespace iplug::vst3 {
+
+using namespace Steinberg;
+
+namespace {
+constexpr int kMaxStateBytes = 64 << 20;  // a larger stream is not a state of ours
+constexpr int kHostNameChars = 127;
+}  // namespace
+
+void PLUGIN_API IdleTimer::onTimer() { mOwner.Idle(); }
+
+tresult PLUGIN_API IdleTimer::queryInterface(const TUID iid, void** obj) {
+  if (!obj) return kInvalidArgument;
+  if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) || FUnknownPrivate::iidEqual(iid, Linux::ITimerHandler::iid)) {
+    *obj = this;
+    return kResultOk;
+  }
+  *obj = nullptr;
+  return kNoInterface;
+}
+
+IPlugVST3Component::IPlugVST3Component(std::unique_ptr<IPlugFormatBase> plug)
+    : mPlug(std::move(plug)), mProcessor(*mPlug) {
+  const int n = mPlug->NParams();
+  mGestureOpen.reset(new std::atomic<bool>[n]);
+  mGestureEndPending.reset(new std::atomic<bool>[n]);
+  for (int i = 0; i < n; ++i) {
+    mGestureOpen[i] = false;
+    mGestureEndPending[i] = false;
+  }
+  mPlug->SetHostLink(this);
+}
+
+IPlugVST3Component::~IPlugVST3Component() {
+  if (mRunLoop) {
+    mRunLoop->unregisterTimer(&mIdleTimer);
+    mRunLoop->release();
+  }
+  mPlug->SetHostLink(nullptr);
+}
+
+tresult PLUGIN_API IPlugVST3Component::initialize(FUnknown* context) {
+  if (SingleComponentEffect::initialize(context) != kResultOk) return kResultFalse;
+  try {
+    mProcessor.SetupBuses(*this);
+    if (mPlug->GetHost() == kHostUninit && context) {
+      sv::IHostApplication* app = nullptr;
+      if (context->queryInterface(sv::IHostApplication::iid, reinterpret_cast<void**>(&app)) == kResultOk && app) {
+        sv::String128 name{};
+        if (app->getName(name) == kResultOk) {
+          name[127] = 0;
+          mPlug->SetHost(Narrow(name, kHostNameChars).c_str(), 0);
+        }
+        app->release();
+      }
+    }
+    mPlug->OnParamReset(kReset);
+    // The host's GUI run loop, where it offers one, drives the idle work every 20 ms.
+    if (context && context->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&mRunLoop)) == kResultOk &&
+        mRunLoop) {
+      if (mRunLoop->registerTimer(&mIdleTimer, 20) != kResultOk) {
+        mRunLoop->release();
+        mRunLoop = nullptr;
+      }
+    } else {
+      mRunLoop = nullptr;
+    }
+  } catch (...) {
+    return kResultFalse;
+  }
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3Component::terminate() {
+  if (mRunLoop) {
+    mRunLoop->unregisterTimer(&mIdleTimer);
+    mRunLoop->release();
+    mRunLoop = nullptr;
+  }
+  return SingleComponentEffect::terminate();
+}
+
+tresult PLUGIN_API IPlugVST3Component::setActive(TBool state) {
+  try {
+    if (state) mPlug->OnReset();
+    mPlug->OnActivate(state != 0);
+  } catch (...) {
+    return kResultFalse;
+  }
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3Component::getState(IBStream* stream) {
+  if (!stream) return kInvalidArgument;
+  try {
+    IByteChunk chunk;
+    if (!mPlug->SerializeState(chunk)) return kResultFalse;
+    const int32 bypass = mBypass;
+    chunk.Put(&bypass);
+    int32 written = 0;
+    if (stream->write(chunk.GetData(), chunk.Size(), &written) != kResultOk || written != chunk.Size())
+      return kResultFalse;
+  } catch (...) {
+    return kResultFalse;
+  }
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3Component::setState(IBStream* stream) {
+  if (!stream) return kInvalidArgument;
+  try {
+    IByteChunk chunk;
+    uint8 buf[4096];
+    for (;;) {
+      int32 got = 0;
+      if (stream->read(buf, sizeof buf, &got) != kResultOk || got <= 0) break;
+      if (chunk.Size() + got > kMaxStateBytes) return kResultFalse;
+      chunk.PutBytes(buf, got);
+    }
+    const int pos = mPlug->UnserializeState(chunk, 0);
+    if (pos < 0) return kResultFalse;
+    int32 bypass = 0;
+    if (chunk.Get(&bypass, pos) < 0) return kResultFalse;  // no room for the bypass word
+    mBypass = bypass != 0 ? 1 : 0;
+  } catch (...) {
+    return kResultFalse;
+  }
+  RestartComponent(sv::kParamValuesChanged);
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3Component::setBusArrangements(sv::SpeakerArrangement* inputs, int32 numIns,
+                                                          sv::SpeakerArrangement* outputs, int32 numOuts) {
+  try {
+    return mProcessor.SetBusArrangements(*this, inputs, numIns, outputs, numOuts) ? kResultTrue : kResultFalse;
+  } catch (...) {
+    return kResultFalse;
+  }
+}
+
+tresult PLUGIN_API IPlugVST3Component::canProcessSampleSize(int32 size) {
+  return size == sv::kSample32 || size == sv::kSample64 ? kResultTrue : kResultFalse;
+}
+
+uint32 PLUGIN_API IPlugVST3Component::getLatencySamples() {
+  const int latency = mPlug->GetLatency();
+  return latency > 0 ? static_cast<uint32>(latency) : 0;
+}
+
+tresult PLUGIN_API IPlugVST3Component::setupProcessing(sv::ProcessSetup& setup) {
+  return mProcessor.SetupProcessing(setup) ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API IPlugVST3Component::process(sv::ProcessData& data) {
+  mAudioThread.store(std::this_thread::get_id(), std::memory_order_release);
+  mOutputChanges = data.outputParameterChanges;
+  mProcessor.ProcessParameterChanges(data.inputParameterChanges);
+  mProcessor.PrepareProcessContext(data.processContext);
+  mProcessor.ProcessAudio(data, mBypass != 0);
+  mOutputChanges = nullptr;
+  mAudioThread.store(std::thread::id{}, std::memory_order_release);
+  return kResultOk;
+}
+
+bool IPlugVST3Component::OnAudioThread() const {
+  return mAudioThread.load(std::memory_order_acquire) == std::this_thread::get_id();
+}
+
+// --- Edit controller
+
+int32 PLUGIN_API IPlugVST3Component::getParameterCount() { return mPlug->NParams(); }
+
+tresult PLUGIN_API IPlugVST3Component::getParameterInfo(int32 paramIndex, sv::ParameterInfo& info) {
+  const IParam* p = mPlug->GetParam(paramIndex);
+  if (!p) return kInvalidArgument;
+  std::memset(static_cast<void*>(&info), 0, sizeof info);
+  info.id = static_cast<sv::ParamID>(paramIndex);
+  WidenInto(info.title, 128, p->GetName());
+  WidenInto(info.shortTitle, 128, p->GetName());
+  WidenInto(info.units, 128, p->GetLabel());
+  info.stepCount = p->GetNumSteps();
+  info.defaultNormalizedValue = p->ToNormalized(p->GetDefault());
+  info.unitId = 0;  // the root unit
+  int32 flags = 0;
+  if (p->GetCanAutomate()) flags |= sv::ParameterInfo::kCanAutomate;
+  if (p->Type() == IParam::kTypeEnum) flags |= sv::ParameterInfo::kIsList;
+  info.flags = flags;
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3Component::getParamStringByValue(sv::ParamID id, sv::ParamValue v, sv::String128 out) {
+  const IParam* p = mPlug->GetParam(static_cast<int>(id));
+  if (!p || !out) return kInvalidArgument;
+  try {
+    WidenInto(out, 128, p->GetDisplay(p->FromNormalized(v)));
+  } catch (...) {
+    return kResultFalse;
+  }
+  return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3Component::getParamValueByString(sv::ParamID id, sv::TChar* text,
+                                                             sv::ParamValue& valueNormalized) {
+  const IParam* p = mPlug->GetParam(static_cast<int>(id));
+  if (!p || !text) return kInvalidArgument;
+  try {
+    double plain = 0.0;
+    if (!p->StringToValue(Narrow(text, 127), plain)) return kResultFalse;
+    valueNormalized = p->ToNormalized(plain);
+  } catch (...) {
+    return kResultFalse;
+  }
+  return kResultOk;
+}
+
+sv::ParamValue PLUGIN_API IPlugVST3Component::normalizedParamToPlain(sv::ParamID id, sv::ParamValue v) {
+  const IParam* p = mPlug->GetParam(static_cast<int>(id));
+  return p ? p->FromNormalized(v) : v;
+}
+
+sv::ParamValue PLUGIN_API IPlugVST3Component::plainParamToNormalized(sv::ParamID id, sv::ParamValue plain) {
+  const IParam* p = mPlug->GetParam(static_cast<int>(id));
+  return p ? p->ToNormalized(plain) : plain;
+}
+
+sv::ParamValue PLUGIN_API IPlugVST3Component::getParamNormalized(sv::ParamID id) {
+  const IParam* p = mPlug->GetParam(static_cast<int>(id));
+  return p ? p->GetNormalized() : 0.0;
+}
+
+// The host's controller side brings its copy in line; the change reaches the plug-in's
+// dispatch with the next block, as the host queues it for process.
+tresult PLUGIN_API IPlugVST3Component::setParamNormalized(sv::ParamID id, sv::ParamValue value) {
+  IParam* p = mPlug->GetParam(static_cast<int>(id));
+  if (!p) return kInvalidArgument;
+  if (!(value >= 0.0)) value = 0.0;
+  if (value > 1.0) value = 1.0;
+  p->SetNormalized(value);
+  return kResultOk;
+}
+
+// --- Host link
+
+void IPlugVST3Component::InformHostOfParamChange(int idx, double normalized) {
+  if (idx < 0 || idx >= mPlug->NParams()) return;
+  if (OnAudioThread()) {
+    // Inside process: an output parameter change of this block.
+    if (!mOutputChanges) return;
+    int32 queueIdx = 0, pointIdx = 0;
+    if (sv::IParamValueQueue* q = mOutputChanges->addParameterData(static_cast<sv::ParamID>(idx), queueIdx))
+      q->addPoint(0, normalized, pointIdx);
+    return;
+  }
+  sv::IComponentHandler* handler = ComponentHandler();
+  if (!handler) return;
+  if (mGestureOpen[idx]) {
+    handler->performEdit(static_cast<sv::ParamID>(idx), normalized);
+  } else {
+    handler->beginEdit(static_cast<sv::ParamID>(idx));
+    handler->performEdit(static_cast<sv::ParamID>(idx), normalized);
+    handler->endEdit(static_cast<sv::ParamID>(idx));
+  }
+}
+
+void IPlugVST3Component::BeginInformHostOfParamChange(int idx) {
+  if (idx < 0 || idx >= mPlug->NParams() || OnAudioThread()) return;  // output changes need no gesture
+  sv::IComponentHandler* handler = ComponentHandler();
+  if (!handler) return;
+  mGestureEndPending[idx] = false;
+  if (mGestureOpen[idx].exchange(true)) return;
+  handler->beginEdit(static_cast<sv::ParamID>(idx));
+}
+
+void IPlugVST3Component::EndInformHostOfParamChange(int idx) {
+  if (idx < 0 || idx >= mPlug->NParams()) return;
+  if (OnAudioThread()) {  // the host may not be called here: the next idle tick closes it
+    if (mGestureOpen[idx]) {
+      mGestureEndPending[idx] = true;
+      mAnyGestureEndPending = true;
+    }
+    return;
+  }
+  sv::IComponentHandler* handler = ComponentHandler();
+  if (handler && mGestureOpen[idx].exchange(false)) handler->endEdit(static_cast<sv::ParamID>(idx));
+}
+
+void IPlugVST3Component::InformHostOfLatencyChange(int) {
+  if (OnAudioThread())
+    mLatencyPending = true;  // restartComponent belongs to the GUI thread
+  else
+    RestartComponent(sv::kLatencyChanged);
+}
+
+void IPlugVST3Component::RestartComponent(int32 flags) {
+  if (sv::IComponentHandler* handler = ComponentHandler()) handler->restartComponent(flags);
+}
+
+void IPlugVST3Component::Idle() {
+  if (mLatencyPending.TestAndClear()) RestartComponent(sv::kLatencyChanged);
+  if (mAnyGestureEndPending.TestAndClear()) {
+    for (int i = 0; i < mPlug->NParams(); ++i)
+      if (mGestureEndPending[i].exchange(false)) EndInformHostOfParamChange(i);
+  }
+  mPlug->OnIdle();
+}
+
+}  // namespace iplug::vst3

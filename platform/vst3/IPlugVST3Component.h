@@ -1,0 +1,97 @@
+#pragma once
+// The VST3 face of one plug-in instance: component, audio processor and edit controller in
+// one object around the plug-in, and the plug-in's link back to its host.
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "platform/IHostLink.h"
+#include "platform/Relaxed.h"
+#include "platform/vst3/IPlugVST3ProcessorBase.h"
+#include "platform/vst3/SingleComponentEffect.h"
+#include "pluginterfaces/gui/iplugview.h"
+
+namespace iplug::vst3 {
+
+class IPlugVST3Component;
+
+// Ticks the instance's idle work on the host's GUI run loop (every 20 ms).
+class IdleTimer : public Steinberg::Linux::ITimerHandler {
+ public:
+  explicit IdleTimer(IPlugVST3Component& owner) : mOwner(owner) {}
+  // GUI thread.
+  void PLUGIN_API onTimer() override;
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+  // Lives exactly as long as its owner, which unregisters it first.
+  Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+  Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+ private:
+  IPlugVST3Component& mOwner;
+};
+
+class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
+ public:
+  // Takes ownership of the plug-in.
+  explicit IPlugVST3Component(std::unique_ptr<IPlugFormatBase> plug);
+  ~IPlugVST3Component() override;
+
+  // --- IPluginBase (host main thread)
+  Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+  Steinberg::tresult PLUGIN_API terminate() override;
+
+  // --- IComponent (host main thread)
+  Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+  Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+  Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+
+  // --- IAudioProcessor
+  Steinberg::tresult PLUGIN_API setBusArrangements(sv::SpeakerArrangement* inputs, Steinberg::int32 numIns,
+                                                   sv::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override;
+  Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
+  Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+  Steinberg::tresult PLUGIN_API setupProcessing(sv::ProcessSetup& setup) override;
+  // Audio thread.
+  Steinberg::tresult PLUGIN_API process(sv::ProcessData& data) override;
+
+  // --- IEditController (host main thread)
+  Steinberg::int32 PLUGIN_API getParameterCount() override;
+  Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex, sv::ParameterInfo& info) override;
+  Steinberg::tresult PLUGIN_API getParamStringByValue(sv::ParamID id, sv::ParamValue valueNormalized,
+                                                      sv::String128 string) override;
+  Steinberg::tresult PLUGIN_API getParamValueByString(sv::ParamID id, sv::TChar* string,
+                                                      sv::ParamValue& valueNormalized) override;
+  sv::ParamValue PLUGIN_API normalizedParamToPlain(sv::ParamID id, sv::ParamValue valueNormalized) override;
+  sv::ParamValue PLUGIN_API plainParamToNormalized(sv::ParamID id, sv::ParamValue plainValue) override;
+  sv::ParamValue PLUGIN_API getParamNormalized(sv::ParamID id) override;
+  Steinberg::tresult PLUGIN_API setParamNormalized(sv::ParamID id, sv::ParamValue value) override;
+
+  // --- IHostLink: the plug-in tells the host (any thread; never blocks on the audio thread).
+  void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+  void InformHostOfLatencyChange(int latency) override;
+
+  // GUI thread: what the audio thread handed over, then the plug-in's idle work.
+  void Idle();
+
+  IPlugFormatBase& Plug() { return *mPlug; }
+
+ private:
+  bool OnAudioThread() const;
+  void RestartComponent(Steinberg::int32 flags);
+
+  std::unique_ptr<IPlugFormatBase> mPlug;
+  IPlugVST3ProcessorBase mProcessor;
+  Relaxed<int> mBypass{0};  // the state's bypass word; the audio passes unchanged while set
+  std::atomic<std::thread::id> mAudioThread{};
+  sv::IParameterChanges* mOutputChanges = nullptr;  // audio thread only, inside process
+  Flag mLatencyPending;
+  // Write gestures opened towards the host, and ends asked for on the audio thread.
+  std::unique_ptr<std::atomic<bool>[]> mGestureOpen, mGestureEndPending;
+  Flag mAnyGestureEndPending;
+  IdleTimer mIdleTimer{*this};
+  Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
+};
+
+}  // namespace iplug::vst3

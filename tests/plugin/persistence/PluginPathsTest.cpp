@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "persistence/PluginPaths.h"
+#include "tests/support/PluginFixture.h"
+
+namespace varnolt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points the data folder at a fresh place for one test and restores it afterwards.
+class ScopedDataHome {
+ public:
+  explicit ScopedDataHome(const fs::path& dir) : mOld(getenv("XDG_DATA_HOME")) { setenv("XDG_DATA_HOME", dir.c_str(), 1); }
+  ~ScopedDataHome() { setenv("XDG_DATA_HOME", mOld.c_str(), 1); }
+
+ private:
+  std::string mOld;
+};
+
+fs::path FreshDir(const char* name) {
+  fs::path p = fs::path(getenv("XDG_DATA_HOME")) / name;
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+TEST(PluginPaths, CreatesTheDataAndFormatFolders) {
+  fs::path home = FreshDir("paths-create");
+  ScopedDataHome scope(home);
+  IMPlugPaths paths;
+  paths.InitPaths("VST3");
+  EXPECT_EQ(paths.mDataPath, (home / "Varnolt").string());
+  EXPECT_EQ(paths.mPresetPath, (home / "Varnolt" / "VST3").string());
+  EXPECT_TRUE(fs::is_directory(paths.mPresetPath));
+
+  // An existing data folder is kept as it is; the missing format folder is added inside it.
+  std::ofstream(home / "Varnolt" / "keep.kds") << "x";
+  IMPlugPaths other;
+  other.InitPaths("VST2");
+  EXPECT_TRUE(fs::exists(home / "Varnolt" / "keep.kds"));
+  EXPECT_TRUE(fs::is_directory(home / "Varnolt" / "VST2"));
+}
+
+TEST(PluginPaths, CreatesOneLevelOnly) {
+  fs::path home = FreshDir("paths-missing") / "not-there";
+  ScopedDataHome scope(home);
+  IMPlugPaths paths;
+  paths.InitPaths("AAX");
+  EXPECT_FALSE(fs::exists(home));
+  EXPECT_EQ(paths.ReadIniInt("GUI", "HasUI", 1), 1);
+}
+
+TEST(PluginPaths, AFileInTheWayIsLeftAlone) {
+  fs::path dir = FreshDir("paths-file");
+  std::ofstream(dir / "blocker") << "data";
+  IMPlugPaths::CreateFolder((dir / "blocker").string());
+  EXPECT_TRUE(fs::is_regular_file(dir / "blocker"));
+}
+
+TEST(PluginPaths, ReadIniInt) {
+  struct Case {
+    const char* content;
+    int result;
+  } cases[] = {
+      {"HasUI=0\n", 0},
+      {"HasUI=0\nHasUI=1\n", 1},
+      {"HasUI =0\n", 1},
+      {" HasUI=0\n", 1},
+      {"hasui=0\n", 1},
+      {"HasUI=0 ; off for now\n", 0},
+      {"HasUI=-2\n", -2},
+      {"HasUI=  7\n", 7},
+      {"HasUI=\n", 1},
+      {"HasUI=   \n", 1},
+      {"[GUI]\nHasUI=0\n", 0},
+      {"[GUI]\n", 1},
+      {"\xEF\xBB\xBFHasUI=0\n", 1},
+      {"Other=0\nHasUI=0", 0},
+      {"", 1},
+  };
+  fs::path home = FreshDir("paths-ini");
+  ScopedDataHome scope(home);
+  IMPlugPaths paths;
+  paths.InitPaths("VST3");
+  for (const auto& c : cases) {
+    std::ofstream(fs::path(paths.mDataPath) / "plugin.ini", std::ios::binary) << c.content;
+    EXPECT_EQ(paths.ReadIniInt("GUI", "HasUI", 1), c.result) << c.content;
+  }
+  // A line longer than the read buffer is read in pieces; a piece that starts with the key counts.
+  std::ofstream(fs::path(paths.mDataPath) / "plugin.ini", std::ios::binary)
+      << std::string(2047, 'x') << "HasUI=0\n";
+  EXPECT_EQ(paths.ReadIniInt("GUI", "HasUI", 1), 0);
+}
+
+TEST(PluginPaths, HasUIZeroTurnsTheEditorOff) {
+  fs::path home = FreshDir("paths-hasui");
+  ScopedDataHome scope(home);
+  fs::create_directories(home / "Varnolt");
+  std::ofstream(home / "Varnolt" / "plugin.ini") << "HasUI=0\n";
+  EXPECT_FALSE(MakeTestPlug()->HasUI());
+  std::ofstream(home / "Varnolt" / "plugin.ini") << "HasUI=1\n";
+  EXPECT_TRUE(MakeTestPlug()->HasUI());
+}
+
+}  // namespace
+}  // namespace varnolt::test

@@ -1,0 +1,45 @@
+#pragma once
+// Several plug-in instances of one module in one process, each fed its own file, processed
+// block by block in a fixed order (the order they were given).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/host/PluginBackend.h"
+
+namespace host {
+
+struct ParamSetting {
+  int64_t frame = 0;  // timeline position where the change takes effect
+  std::string name;   // parameter id or title
+  std::string value;  // display text, plain number, or #normalised
+};
+
+struct InstanceSpec {
+  std::string input, output, stateIn, stateOut, automationCsv, eventLog;
+  std::string layout;  // "IN:OUT" channel counts per bus, '+' between buses; empty: follow the input file
+  std::vector<ParamSetting> settings;
+};
+
+struct SessionOptions {
+  HostOptions host;
+  int blockSize = 512;
+  bool double64 = true;
+  int outBits = 32;
+  double sampleRate = 0;  // 0: the first input file's rate
+  int64_t tailFrames = 0;
+  bool transportStopped = false;
+};
+
+// Returns the process exit code; prints a summary per instance on stdout.
+int RunSession(PluginModule& module, const SessionOptions& options, std::vector<InstanceSpec>& specs);
+
+// "2" -> stereo, "1" -> mono, "0x..." a speaker mask; buses separated by '+'.
+bool ParseLayout(const std::string& text, std::vector<uint64_t>& inputs, std::vector<uint64_t>& outputs);
+
+// Finds a parameter by id or (case-insensitive) title; -1 when none.
+int64_t FindParam(PluginInstance& inst, const std::string& name);
+// The normalised value of a text for a parameter: "#0.25" as it stands, else the plug-in's reading.
+bool ResolveValue(PluginInstance& inst, uint32_t id, const std::string& text, double& normalized);
+
+}  // namespace host
