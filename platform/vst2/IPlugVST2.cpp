@@ -162,6 +162,15 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
       const IParam* param = mPlug.GetParam(index);
       return param && param->GetCanAutomate() ? 1 : 0;
     }
+    case effString2Parameter: {
+      // A text the host's user typed, read as the parameter's display reads.
+      IParam* param = mPlug.GetParam(index);
+      double plain = 0.0;
+      if (!param || !ptr || !param->StringToValue(static_cast<const char*>(ptr), plain)) return 0;
+      param->Set(plain);
+      mPlug.OnParamChange(index, kHost, -1);
+      return 1;
+    }
 
     case effGetProgram:
       return mPlug.GetCurrentPresetIdx();
@@ -208,6 +217,10 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
     case effGetSpeakerArrangement:
       return GetSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement**>(value),
                                    static_cast<VstSpeakerArrangement**>(ptr));
+    case effEditIdle:
+    case kEffIdle:
+      mPlug.OnIdle();
+      return 0;
     case effSetProcessPrecision:
       return value == kVstProcessPrecision32 || value == kVstProcessPrecision64 ? 1 : 0;
     default:
@@ -223,6 +236,7 @@ void Vst2Instance::Open() {
     if (name[0]) mPlug.SetHost(name, HostVersionFromVendorVersion(CallHost(audioMasterGetVendorVersion)));
   }
   mPlug.OnParamReset(kReset);
+  CallHost(kAudioMasterNeedIdle);  // the idle work (latency hand-over, automation) runs without an editor too
 }
 
 void Vst2Instance::Resume() {

@@ -6,6 +6,10 @@ namespace iplug {
 
 // Host request: the plug-in's inputs, outputs or initial delay changed.
 constexpr int kAudioMasterIOChanged = 13;
+// Host request: the plug-in wants idle calls while its editor is closed.
+constexpr int kAudioMasterNeedIdle = 14;
+// Plug-in request: the host's idle call outside the editor.
+constexpr int kEffIdle = 53;
 // Speaker type of a channel that is neither mono nor left or right.
 constexpr int kSpeakerTypeUndefined = 0x7fffffff;
 
