@@ -79,22 +79,27 @@ class Vst2Instance : public PluginInstance {
   }
   double GetParamNormalized(uint32_t id) override { return mEffect->getParameter(mEffect, static_cast<int>(id)); }
   // VST2 shows only the current value: another value is set for the reading and put back.
+  // What the plug-in tells the host meanwhile belongs to the probe and is dropped.
   std::string ParamToText(uint32_t id, double normalized) override {
     const float before = mEffect->getParameter(mEffect, static_cast<int>(id));
     if (static_cast<float>(normalized) == before) return Text(effGetParamDisplay, static_cast<int>(id));
+    const size_t mark = mEvents.size();
     mEffect->setParameter(mEffect, static_cast<int>(id), static_cast<float>(normalized));
     std::string text = Text(effGetParamDisplay, static_cast<int>(id));
     mEffect->setParameter(mEffect, static_cast<int>(id), before);
+    mEvents.resize(mark);
     return text;
   }
-  // The plug-in reads the text by setting the parameter; the value is read back and put back.
+  // The plug-in reads a text by setting the parameter: the value is read back and put back.
   bool TextToParam(uint32_t id, const std::string& text, double& normalized) override {
     const float before = mEffect->getParameter(mEffect, static_cast<int>(id));
+    const size_t mark = mEvents.size();
     std::string copy = text;
-    if (!Dispatch(effString2Parameter, static_cast<int>(id), 0, copy.data())) return false;
-    normalized = mEffect->getParameter(mEffect, static_cast<int>(id));
+    const bool read = Dispatch(effString2Parameter, static_cast<int>(id), 0, copy.data()) != 0;
+    if (read) normalized = mEffect->getParameter(mEffect, static_cast<int>(id));
     mEffect->setParameter(mEffect, static_cast<int>(id), before);
-    return true;
+    mEvents.resize(mark);
+    return read;
   }
   double NormalizedToPlain(uint32_t, double normalized) override { return normalized; }
   // Applied before the next block; VST2 has no sample offsets.
