@@ -1,0 +1,226 @@
+"""Runs mono tracks through plug-ins inside Ardour 7, headless, and returns what Ardour exported.
+
+    from ardour_session import Track, Plugin, run_session
+    out = run_session([Track("a", "in.wav", [Plugin("lua", "ACE Amplifier", {"Gain": 6.0})])])
+    out["a"]   # array('f') of the track's exported output, sample-aligned with the input
+
+Steps: a fresh HOME with a config that shows the Dummy backend and fixes the process-thread count;
+the plug-in scanners (their exit code says nothing, their output does); ardour7-new_session with one
+master channel per track; build_session.lua adds the tracks and plug-ins, wires track k to master
+input k and records silence; the take files are overwritten with the inputs; ardour7-export writes
+the master as 32-bit float. See README.md for what goes wrong and why each step is there.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ET
+from array import array
+from dataclasses import dataclass, field
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "demo"))
+import wavio  # noqa: E402
+
+ARDOUR_LIB = "/usr/lib/ardour7"
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOOLS = ("ardour7-new_session", "ardour7-lua", "ardour7-export")
+
+EXPORT_ATTEMPTS = 4
+
+# Environment variable naming the folder Ardour searches for each plug-in kind.
+PATH_VARS = {"vst3": "VST3_PATH", "lxvst": "LXVST_PATH", "lv2": "LV2_PATH"}
+LV2_DEFAULT_PATH = "/usr/lib/lv2:/usr/local/lib/lv2:/usr/lib/x86_64-linux-gnu/lv2"
+
+
+@dataclass
+class Plugin:
+    kind: str                 # "lua" (Ardour's Lua DSP), "lv2", "vst3" or "lxvst" (Linux VST2)
+    id: str                   # name, URI or unique id as Ardour lists it
+    params: dict = field(default_factory=dict)  # parameter label (str) or control index (int) -> value
+
+
+@dataclass
+class Track:
+    name: str
+    input: object             # path of a mono WAV, or a sequence of float samples
+    plugins: list = field(default_factory=list)
+    after: list = field(default_factory=list)   # names of tracks Ardour must process before this one
+
+
+class ArdourError(Exception):
+    pass
+
+
+def ardour_available():
+    return all(shutil.which(t) for t in TOOLS) and os.path.isdir(ARDOUR_LIB)
+
+
+def _write_config(home, process_threads):
+    cfg = os.path.join(home, ".config", "ardour7")
+    os.makedirs(cfg, exist_ok=True)
+    with open(os.path.join(cfg, "config"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<Ardour>\n  <Config>\n'
+                '    <Option name="hide-dummy-backend" value="0"/>\n'
+                f'    <Option name="processor-usage" value="{process_threads}"/>\n'
+                '  </Config>\n</Ardour>\n')
+
+
+def _run(cmd, env, log, timeout, cwd=None):
+    t0 = time.monotonic()
+    proc = subprocess.run(cmd, env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          stdin=subprocess.DEVNULL, timeout=timeout, text=True, errors="replace")
+    log.write(f"$ {' '.join(cmd)}   [{time.monotonic() - t0:.2f} s, exit {proc.returncode}]\n")
+    log.write(proc.stdout)
+    log.flush()
+    return proc
+
+
+def scan_plugin(kind, path, env, log, timeout=120):
+    """Runs Ardour's out-of-process scanner; raises unless it reports a usable plug-in."""
+    scanner = {"vst3": "ardour-vst3-scanner", "lxvst": "ardour-vst-scanner"}.get(kind)
+    if scanner is None:
+        return
+    senv = dict(env, LD_LIBRARY_PATH=ARDOUR_LIB + (":" + env["LD_LIBRARY_PATH"] if env.get("LD_LIBRARY_PATH") else ""))
+    proc = _run([os.path.join(ARDOUR_LIB, scanner), "-f", path], senv, log, timeout)
+    # The scanners exit 0 for a broken plug-in too: success shows only as a found plug-in and no
+    # "[ERROR]" line (a bad library prints "[ERROR]: Could not load ...", and no cache is written).
+    if proc.returncode != 0 or "[ERROR]" in proc.stdout or "Found Plugin" not in proc.stdout:
+        raise ArdourError(f"scanner rejects {path}: {proc.stdout.strip()[-800:]}")
+
+
+def _take_files(session_dir, session_name):
+    """Maps track name -> recorded take file, from the saved session."""
+    root = ET.parse(os.path.join(session_dir, session_name + ".ardour")).getroot()
+    audio = os.path.join(session_dir, "interchange", os.path.basename(session_dir), "audiofiles")
+    takes = {}
+    for src in root.iter("Source"):
+        owner = src.get("captured-for")
+        if owner and src.get("type") == "audio":
+            takes[owner] = os.path.join(audio, src.get("name"))
+    return takes
+
+
+def _lua_value(v):
+    if isinstance(v, bool):
+        return "true" if v else "false"
+    if isinstance(v, (int, float)):
+        return repr(v)
+    return '"' + str(v).replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def _spec_lua(spec):
+    lines = ["SPEC = {"]
+    for k in ("session_dir", "session_name", "driver", "record_samples", "record_timeout"):
+        lines.append(f"  {k} = {_lua_value(spec[k])},")
+    lines.append("  tracks = {")
+    for t in spec["tracks"]:
+        after = ", ".join(_lua_value(a) for a in t.after)
+        lines.append(f"    {{ name = {_lua_value(t.name)}, after = {{ {after} }}, plugins = {{")
+        for p in t.plugins:
+            params = ", ".join(f"{{ key = {_lua_value(k)}, value = {_lua_value(float(v))} }}" for k, v in p.params.items())
+            lines.append(f"      {{ kind = {_lua_value(p.kind)}, id = {_lua_value(p.id)}, params = {{ {params} }} }},")
+        lines.append("    } },")
+    lines.append("  },\n}")
+    return "\n".join(lines) + "\n"
+
+
+def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="50x Speed",
+                workdir=None, keep=False, timeout=600, log=None, extra_env=None):
+    """Returns {track name: array('f') exported output}, aligned with the inputs and as long as them.
+
+    plugin_paths: (kind, path) pairs: a VST3 bundle, a Linux VST2 .so or an LV2 bundle to scan and
+    put on Ardour's search path. process_threads: Ardour's "processor-usage" (1: every route is
+    processed by one thread, in one order). driver: the Dummy backend's speed while recording.
+    """
+    if not ardour_available():
+        raise ArdourError("Ardour 7 session tools not found")
+    names = [t.name for t in tracks]
+    if len(set(names)) != len(names) or not tracks:
+        raise ArdourError("track names must be unique and at least one")
+    inputs = {}
+    for t in tracks:
+        if isinstance(t.input, str):
+            r, chans = wavio.read(t.input)
+            if r != rate or len(chans) != 1:
+                raise ArdourError(f"{t.input}: need mono at {rate} Hz, got {len(chans)} ch at {r} Hz")
+            inputs[t.name] = chans[0]
+        else:
+            inputs[t.name] = array("f", t.input)
+    frames = max(len(v) for v in inputs.values())
+
+    work = workdir or tempfile.mkdtemp(prefix="ardour-e2e-")
+    os.makedirs(work, exist_ok=True)
+    own_log = log is None
+    log = log or open(os.path.join(work, "log.txt"), "w")
+    try:
+        home = os.path.join(work, "home")
+        _write_config(home, process_threads)
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("ARDOUR", "VST", "LXVST", "LV2"))}
+        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+        for kind, path in plugin_paths:
+            var = PATH_VARS.get(kind)
+            if var is None:
+                raise ArdourError(f"unknown plug-in kind {kind}")
+            folder = os.path.dirname(os.path.abspath(path.rstrip("/")))
+            env[var] = folder + (":" + env[var] if env.get(var) else "")
+            scan_plugin(kind, os.path.abspath(path), env, log)
+        if "LV2_PATH" in env:
+            # LV2_PATH replaces the default search path; keep Ardour's own and the system's plug-ins.
+            env["LV2_PATH"] += ":" + LV2_DEFAULT_PATH
+        env.update(extra_env or {})
+
+        sess_dir, sess_name = os.path.join(work, "session"), "e2e"
+        shutil.rmtree(sess_dir, ignore_errors=True)
+        p = _run(["ardour7-new_session", "-s", str(rate), "-m", str(len(tracks)), sess_dir, sess_name],
+                 env, log, timeout)
+        if p.returncode != 0:
+            raise ArdourError("ardour7-new_session failed, see " + log.name)
+
+        spec = dict(session_dir=sess_dir, session_name=sess_name, driver=driver,
+                    # record a little past the end so every input sample lands inside the take
+                    record_samples=frames + rate // 10, record_timeout=max(60.0, 4.0 * frames / rate),
+                    tracks=tracks)
+        spec_path = os.path.join(work, "spec.lua")
+        with open(spec_path, "w") as f:
+            f.write(_spec_lua(spec))
+        p = _run(["ardour7-lua", os.path.join(HERE, "build_session.lua"), spec_path], env, log, timeout)
+        errors = [l[len("E2E error "):] for l in p.stdout.splitlines() if l.startswith("E2E error ")]
+        if errors or "E2E done" not in p.stdout:
+            raise ArdourError("building the session failed: " + ("; ".join(errors) or "see " + log.name))
+
+        takes = _take_files(sess_dir, sess_name)
+        for name, samples in inputs.items():
+            take = takes.get(name)
+            if take is None or not os.path.exists(take):
+                raise ArdourError(f"no recorded take for track {name}")
+            trate, tchans = wavio.read(take)
+            if len(tchans[0]) < len(samples):
+                raise ArdourError(f"take of {name} is shorter ({len(tchans[0])}) than its input ({len(samples)})")
+            # Same length as the take, so the region Ardour saved still covers the file exactly.
+            padded = array("f", samples)
+            padded.extend(array("f", bytes(4 * (len(tchans[0]) - len(samples)))))
+            wavio.write(take, trate, [padded])
+
+        out_wav = os.path.join(work, "export.wav")
+        # ardour7-export 7.3 aborts now and then on a corrupted heap while tearing the export
+        # down (about one run in ten, in PortExportChannel's destructor); a clean rerun is the cure.
+        for attempt in range(EXPORT_ATTEMPTS):
+            if os.path.exists(out_wav):
+                os.remove(out_wav)
+            p = _run(["ardour7-export", "-b", "float", "-o", out_wav, sess_dir, sess_name], env, log, timeout)
+            if p.returncode == 0 and os.path.exists(out_wav):
+                break
+        else:
+            raise ArdourError(f"ardour7-export failed {EXPORT_ATTEMPTS} times, see " + log.name)
+        erate, echans = wavio.read(out_wav)
+        if erate != rate or len(echans) != len(tracks):
+            raise ArdourError(f"export has {len(echans)} ch at {erate} Hz, expected {len(tracks)} at {rate}")
+        return {t.name: echans[k][:len(inputs[t.name])] for k, t in enumerate(tracks)}
+    finally:
+        if own_log:
+            log.close()
+        if not keep and workdir is None:
+            shutil.rmtree(work, ignore_errors=True)
