@@ -1,0 +1,94 @@
+#pragma once
+// One second-order IIR section in direct form I: designed at engine resets,
+// ticked per sample on the audio thread.
+#include <cmath>
+#include <cstdint>
+
+namespace varnolt {
+
+enum BiquadType : int32_t {
+  kBiquadPeaking = 0,
+  kBiquadHighPass = 1,
+  kBiquadLowPass = 2,
+  kBiquadHighShelf = 3,
+  kBiquadLowShelf = 4,
+  kBiquadBandPassSkirt = 5,
+  kBiquadBandPass = 6,
+  kBiquadNotch = 7,
+  kBiquadAllPass = 8,
+  kBiquadPeakingNyquist = 9,
+  kBiquadBandPassNyquist = 10,
+  kBiquadNotchNyquist = 11,
+  kBiquadLowPassOversampled = 12,
+  kBiquadHighPass1 = 13,
+  kBiquadLowPass1 = 14,
+  kBiquadLowPass1Oversampled = 15,
+  kBiquadUnity = 16,
+  kBiquadPeakingMatched = 17,
+  kBiquadHighPassMatched = 18,
+  kBiquadLowPassMatched = 19,
+  kBiquadBandPassMatched = 20,
+  kBiquadGain = 21,
+};
+inline constexpr int kBiquadTypeCount = 22;
+
+// Positions in mRawCoefs and mCoefs.
+enum BiquadCoef : int { kA0 = 0, kA1, kA2, kB0, kB1, kB2 };
+
+// Added to every input and output so the recursion never runs on exact zeros
+// (and so never decays into denormals).
+inline constexpr double kBiquadOffset = 1e-24;
+
+struct BiquadSection {
+  double mX1 = 0.0;   // last input, offset included
+  double mX2 = 0.0;   // input before that
+  double mIn = 0.0;   // copy of the last input
+  double mY1 = 0.0;   // last output
+  double mY2 = 0.0;   // output before that
+  double mOut = 0.0;  // copy of the last output
+  double mRawCoefs[6] = {};  // a0 a1 a2 b0 b1 b2 as designed
+  double mReserved[6] = {};
+  double mCoefs[6] = {};     // the same divided by a0; all 0 until the first design
+  int32_t mType = 0;
+  double mClipHi;  // +-10^0.3, kept with the section; no processing reads them
+  double mClipLo;
+
+  BiquadSection() : mClipHi(std::exp(0.6907755278982)), mClipLo(-mClipHi) {}
+};
+
+// Computes both coefficient sets and the type; the filter state is kept.
+// Runs on the thread that resets the engine, never per sample.
+void DesignBiquad(BiquadSection& s, BiquadType type, double freqHz, double gainDb, double q,
+                  double rate);
+
+// One direct-form-I step.
+inline double TickBiquad(BiquadSection& s, double x) {
+  const double* c = s.mCoefs;
+  const double xin = x + kBiquadOffset;
+  const double y =
+      xin * c[kB0] + s.mX1 * c[kB1] + s.mX2 * c[kB2] - s.mY1 * c[kA1] - s.mY2 * c[kA2] + kBiquadOffset;
+  s.mX2 = s.mX1;
+  s.mX1 = s.mIn = xin;
+  s.mY2 = s.mY1;
+  s.mY1 = s.mOut = y;
+  return y;
+}
+
+// One sample the way the section's type asks: the oversampled types run the
+// section twice per sample.
+inline double ProcessBiquad(BiquadSection& s, double x) {
+  switch (s.mType) {
+    case kBiquadLowPassOversampled: {
+      const double y = TickBiquad(s, x);
+      TickBiquad(s, 0.0);  // zero-stuffed second step; its output is dropped
+      return 2.0 * y;
+    }
+    case kBiquadLowPass1Oversampled:
+      TickBiquad(s, x);
+      return TickBiquad(s, x);
+    default:
+      return TickBiquad(s, x);
+  }
+}
+
+}  // namespace varnolt

@@ -1,0 +1,49 @@
+#pragma once
+// Circular delay of the pre-delay. The buffer is allocated at engine resets
+// (calloc, so capacity never touched costs no resident memory); the length may
+// change from the parameter thread while the audio thread steps the line.
+#include <cstdint>
+
+#include "engine/dsp/RelaxedAccess.h"
+
+namespace varnolt {
+
+inline constexpr double kDelayLineSeconds = 3.0;  // capacity of a pre-delay line
+
+struct DelayLine {
+  double* mBuffer = nullptr;  // owned, mCapacity samples
+  int32_t mCapacity = 0;
+  int32_t mLength = 0;        // delay in samples, at most mCapacity; 0 passes through
+  int32_t mPos = 0;           // read/write position
+
+  DelayLine() = default;
+  ~DelayLine();
+  DelayLine(const DelayLine&) = delete;
+  DelayLine& operator=(const DelayLine&) = delete;
+  DelayLine(DelayLine&& other) noexcept;
+  DelayLine& operator=(DelayLine&& other) noexcept;
+};
+
+// Replaces the buffer with a cleared one of `capacity` samples; capacity and
+// length both become `capacity`, the position 0. Engine-reset thread only, while
+// the audio thread is kept out. On allocation failure the line has capacity 0
+// and passes samples through; returns false then.
+bool AllocateDelayLine(DelayLine& line, int32_t capacity);
+
+// New delay length from any thread: applied only when it differs, limited to
+// the capacity. Contents and position stay.
+void SetDelayLength(DelayLine& line, int32_t samples);
+
+// One sample: the input of mLength samples earlier.
+inline double ProcessDelayLine(DelayLine& line, double x) {
+  const int32_t length = LoadRelaxed(line.mLength);
+  if (length <= 0) return x;
+  int32_t pos = line.mPos;
+  const double y = line.mBuffer[pos];
+  line.mBuffer[pos] = x;
+  if (++pos >= length) pos = 0;  // a shortened line wraps on the next step
+  line.mPos = pos;
+  return y;
+}
+
+}  // namespace varnolt
