@@ -32,10 +32,10 @@ IPlugVST3Component::IPlugVST3Component(std::unique_ptr<IPlugFormatBase> plug)
     : mPlug(std::move(plug)), mProcessor(*mPlug) {
   const int n = mPlug->NParams();
   mGestureOpen.reset(new std::atomic<bool>[n]);
-  mGestureEndPending.reset(new std::atomic<bool>[n]);
+  mGestureWanted.reset(new std::atomic<int8_t>[n]);
   for (int i = 0; i < n; ++i) {
     mGestureOpen[i] = false;
-    mGestureEndPending[i] = false;
+    mGestureWanted[i] = kGestureNone;
   }
   mPlug->SetHostLink(this);
 }
@@ -272,23 +272,25 @@ void IPlugVST3Component::InformHostOfParamChange(int idx, double normalized) {
 }
 
 void IPlugVST3Component::BeginInformHostOfParamChange(int idx) {
-  if (idx < 0 || idx >= mPlug->NParams() || OnAudioThread()) return;  // output changes need no gesture
+  if (idx < 0 || idx >= mPlug->NParams()) return;
+  if (OnAudioThread()) {  // the edit calls belong to the GUI thread: the next idle tick opens it
+    mGestureWanted[idx] = kGestureOpen;
+    mGesturePending = true;
+    return;
+  }
+  mGestureWanted[idx] = kGestureNone;
   sv::IComponentHandler* handler = ComponentHandler();
-  if (!handler) return;
-  mGestureEndPending[idx] = false;
-  if (mGestureOpen[idx].exchange(true)) return;
-  handler->beginEdit(static_cast<sv::ParamID>(idx));
+  if (handler && !mGestureOpen[idx].exchange(true)) handler->beginEdit(static_cast<sv::ParamID>(idx));
 }
 
 void IPlugVST3Component::EndInformHostOfParamChange(int idx) {
   if (idx < 0 || idx >= mPlug->NParams()) return;
-  if (OnAudioThread()) {  // the host may not be called here: the next idle tick closes it
-    if (mGestureOpen[idx]) {
-      mGestureEndPending[idx] = true;
-      mAnyGestureEndPending = true;
-    }
+  if (OnAudioThread()) {
+    mGestureWanted[idx] = kGestureClosed;
+    mGesturePending = true;
     return;
   }
+  mGestureWanted[idx] = kGestureNone;
   sv::IComponentHandler* handler = ComponentHandler();
   if (handler && mGestureOpen[idx].exchange(false)) handler->endEdit(static_cast<sv::ParamID>(idx));
 }
@@ -306,9 +308,12 @@ void IPlugVST3Component::RestartComponent(int32 flags) {
 
 void IPlugVST3Component::Idle() {
   if (mLatencyPending.TestAndClear()) RestartComponent(sv::kLatencyChanged);
-  if (mAnyGestureEndPending.TestAndClear()) {
-    for (int i = 0; i < mPlug->NParams(); ++i)
-      if (mGestureEndPending[i].exchange(false)) EndInformHostOfParamChange(i);
+  if (mGesturePending.TestAndClear()) {
+    for (int i = 0; i < mPlug->NParams(); ++i) {
+      const int8_t wanted = mGestureWanted[i].exchange(kGestureNone);
+      if (wanted == kGestureOpen) BeginInformHostOfParamChange(i);
+      if (wanted == kGestureClosed) EndInformHostOfParamChange(i);
+    }
   }
   mPlug->OnIdle();
 }

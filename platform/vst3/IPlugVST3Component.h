@@ -87,9 +87,12 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   std::atomic<std::thread::id> mAudioThread{};
   sv::IParameterChanges* mOutputChanges = nullptr;  // audio thread only, inside process
   Flag mLatencyPending;
-  // Write gestures opened towards the host, and ends asked for on the audio thread.
-  std::unique_ptr<std::atomic<bool>[]> mGestureOpen, mGestureEndPending;
-  Flag mAnyGestureEndPending;
+  // Write gestures open towards the host; a gesture asked for on the audio thread waits in
+  // mGestureWanted (kGestureNone, or open/closed) for the next idle tick.
+  enum : int8_t { kGestureNone = -1, kGestureClosed = 0, kGestureOpen = 1 };
+  std::unique_ptr<std::atomic<bool>[]> mGestureOpen;
+  std::unique_ptr<std::atomic<int8_t>[]> mGestureWanted;
+  Flag mGesturePending;
   IdleTimer mIdleTimer{*this};
   Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
 };

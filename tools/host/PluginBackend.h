@@ -58,6 +58,7 @@ struct HostEvent {
   double value = 0.0;      // normalised parameter value, or the new latency for kLatency
   int32_t flags = 0;       // restart flags for kRestart
   int sampleOffset = 0;    // inside the block (output parameter changes)
+  bool duringProcess = false;  // the plug-in called its host from inside process (the audio thread)
 };
 
 struct Transport {

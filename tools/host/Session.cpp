@@ -140,6 +140,17 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
         return 2;
       }
       if (rate <= 0) rate = r.in.sampleRate;
+      if (!r.spec->inChannels.empty()) {
+        std::vector<std::vector<double>> picked;
+        for (int c : r.spec->inChannels) {
+          if (c < 1 || c > static_cast<int>(r.in.channels.size())) {
+            std::fprintf(stderr, "instance %zu: %s has no channel %d\n", k, r.spec->input.c_str(), c);
+            return 2;
+          }
+          picked.push_back(r.in.channels[c - 1]);
+        }
+        r.in.channels = std::move(picked);
+      }
     }
   }
   if (rate <= 0) rate = 48000.0;
@@ -147,6 +158,8 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
   int64_t frames = 0;
   for (auto& r : runs) frames = std::max<int64_t>(frames, r.in.Frames());
   frames += opt.tailFrames;
+  // Settings reach the plug-in with a block: without any input there is still one block of silence.
+  frames = std::max<int64_t>(frames, opt.blockSize);
 
   for (size_t k = 0; k < runs.size(); ++k) {
     Running& r = runs[k];
@@ -250,7 +263,7 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
   for (size_t k = 0; k < runs.size(); ++k) {
     Running& r = runs[k];
     r.inst->SetActive(false);
-    int outputs = 0, performs = 0, restarts = 0;
+    int outputs = 0, performs = 0, restarts = 0, editsDuringProcess = 0;
     for (const HostEvent& e : r.events) {
       outputs += e.kind == HostEvent::kOutputParam;
       performs += e.kind == HostEvent::kPerformEdit;
@@ -258,9 +271,11 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
         std::printf("instance %zu latency-changed %d at %lld\n", k, static_cast<int>(e.value),
                     static_cast<long long>(e.samplePos));
       restarts += e.kind == HostEvent::kRestart;
+      editsDuringProcess += e.kind != HostEvent::kOutputParam && e.kind != HostEvent::kLatency && e.duringProcess;
     }
-    std::printf("instance %zu host \"%s\" latency %d output-changes %d perform-edits %d restarts %d\n", k,
-                r.inst->HostName().c_str(), r.inst->Latency(), outputs, performs, restarts);
+    std::printf("instance %zu host \"%s\" latency %d output-changes %d perform-edits %d restarts %d "
+                "handler-calls-during-process %d\n",
+                k, r.inst->HostName().c_str(), r.inst->Latency(), outputs, performs, restarts, editsDuringProcess);
     if (!r.spec->output.empty()) {
       if (!WriteWav(r.spec->output, r.out, opt.outBits, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -281,7 +296,7 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
       std::ofstream f(r.spec->eventLog);
       for (const HostEvent& e : r.events)
         f << e.samplePos << " " << KindName(e.kind) << " " << e.paramId << " " << e.value << " " << e.flags << " "
-          << e.sampleOffset << "\n";
+          << e.sampleOffset << " " << (e.duringProcess ? "audio" : "gui") << "\n";
     }
   }
   return rc;

@@ -225,7 +225,9 @@ class Vst3Instance : public PluginInstance {
     data.inputParameterChanges = &mInChanges;
     data.outputParameterChanges = &mOutChanges;
     data.processContext = &ctx;
+    mInProcess = true;
     const bool ok = mProcessor->process(data) == kResultOk;
+    mInProcess = false;
     mInChanges.Clear();
 
     if (!mDouble) {
@@ -246,6 +248,7 @@ class Vst3Instance : public PluginInstance {
         e.paramId = queue->getParameterId();
         e.value = value;
         e.sampleOffset = offset;
+        e.duringProcess = true;
         mEvents.push_back(e);
       }
     }
@@ -289,6 +292,7 @@ class Vst3Instance : public PluginInstance {
     e.paramId = id;
     e.value = value;
     e.flags = flags;
+    e.duringProcess = mInProcess;
     mEvents.push_back(e);
     if (kind == HostEvent::kRestart && (flags & sv::kLatencyChanged)) {
       HostEvent l = e;
@@ -304,7 +308,7 @@ class Vst3Instance : public PluginInstance {
   sv::IComponent* mComponent = nullptr;
   sv::IAudioProcessor* mProcessor = nullptr;
   sv::IEditController* mController = nullptr;
-  bool mDouble = true, mActive = false;
+  bool mDouble = true, mActive = false, mInProcess = false;
   double mSampleRate = 48000.0;
   int mMaxBlock = 0;
   int64_t mSamplePos = 0;

@@ -1,18 +1,24 @@
 // varnolt-host: loads a plug-in through its real entry points and drives it like a host.
 //
 //   varnolt-host info   PLUGIN                       factory and class information
-//   varnolt-host params PLUGIN [--host NAME]         every parameter: id, title, units, steps, default, flags, texts
+//   varnolt-host params PLUGIN [--host NAME] [--state-in FILE]
+//                                                    count, then per parameter (tab-separated): id, title, units,
+//                                                    steps, default (normalised, text), flags, step texts, value
 //   varnolt-host buses  PLUGIN [--host NAME] [--propose IN:OUT]...
 //                                                    buses, then each proposal's answer and the buses after it
 //   varnolt-host run    PLUGIN [options] --instance [instance options] [--instance ...]
-//       options:  --host NAME  --host-version N (VST2)  --program-chunk (VST2 state)  --block N  --precision 32|64  --out-bits 32|64  --rate HZ  --tail FRAMES  --stopped
-//       instance: --in WAV  --out WAV  --set NAME=VALUE  --set-at FRAME:NAME=VALUE  --state-in FILE
+//       options:  --host NAME  --host-version N (VST2)  --program-chunk (VST2 state)  --block N  --precision 32|64
+//                 --out-bits 32|64  --rate HZ  --tail FRAMES  --stopped
+//       instance: --in WAV [--in-channels 1,2]  --out WAV  --set NAME=VALUE  --set-at FRAME:NAME=VALUE  --state-in FILE
 //                 --state-out FILE  --automation CSV  --events FILE  --layout IN:OUT
 //       NAME is a parameter id or title; VALUE a display text or number as the plug-in reads it, or #normalised.
 //       Instances run block by block in the order given.
 //   varnolt-host plot   CSV PNG [--title TEXT]       the automation CSV as gains over time
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,10 +76,14 @@ int Params(PluginInstance& inst) {
     if (!inst.GetParamInfo(i, p)) continue;
     std::string texts;
     if (p.stepCount > 0 && p.stepCount <= 64)
-      for (int s = 0; s <= p.stepCount; ++s)
-        texts += (s ? "|" : "") + inst.ParamToText(p.id, static_cast<double>(s) / p.stepCount);
-    std::printf("%u\t%s\t%s\t%d\t%.6f\t%s\t%d\t%s\n", p.id, p.title.c_str(), p.units.c_str(), p.stepCount,
-                p.defaultNormalized, inst.ParamToText(p.id, p.defaultNormalized).c_str(), p.flags, texts.c_str());
+      for (int s = 0; s <= p.stepCount; ++s) {
+        if (s) texts += '|';
+        texts += inst.ParamToText(p.id, static_cast<double>(s) / p.stepCount);
+      }
+    const double now = inst.GetParamNormalized(p.id);
+    std::printf("%u\t%s\t%s\t%d\t%.6f\t%s\t%d\t%s\t%.6f\t%s\n", p.id, p.title.c_str(), p.units.c_str(),
+                p.stepCount, p.defaultNormalized, inst.ParamToText(p.id, p.defaultNormalized).c_str(), p.flags,
+                texts.c_str(), now, inst.ParamToText(p.id, now).c_str());
   }
   return 0;
 }
@@ -110,6 +120,7 @@ int main(int argc, char** argv) {
   SessionOptions opt;
   std::vector<InstanceSpec> specs;
   std::vector<std::string> proposals;
+  std::string paramsStateIn;  // params: the state to load before listing
   for (int a = 3; a < argc; ++a) {
     const std::string arg = argv[a];
     auto next = [&]() -> std::string {
@@ -128,6 +139,7 @@ int main(int argc, char** argv) {
       else if (arg == "--stopped") opt.transportStopped = true;
       else if (arg == "--propose") proposals.push_back(next());
       else if (arg == "--instance") specs.emplace_back();
+      else if (arg == "--state-in" && specs.empty()) paramsStateIn = next();
       else if (specs.empty()) throw std::runtime_error("instance option before --instance: " + arg);
       else if (arg == "--in") specs.back().input = next();
       else if (arg == "--out") specs.back().output = next();
@@ -136,6 +148,10 @@ int main(int argc, char** argv) {
       else if (arg == "--automation") specs.back().automationCsv = next();
       else if (arg == "--events") specs.back().eventLog = next();
       else if (arg == "--layout") specs.back().layout = next();
+      else if (arg == "--in-channels") {
+        std::stringstream list(next());
+        for (std::string c; std::getline(list, c, ',');) specs.back().inChannels.push_back(std::stoi(c));
+      }
       else if (arg == "--set" || arg == "--set-at") {
         std::string v = next();
         ParamSetting s;
@@ -169,7 +185,20 @@ int main(int argc, char** argv) {
   }
   auto inst = Instantiate(*module, opt.host);
   if (!inst) return 2;
-  if (cmd == "params") return Params(*inst);
+  if (cmd == "params") {
+    if (!paramsStateIn.empty()) {
+      std::ifstream f(paramsStateIn, std::ios::binary);
+      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      if (!f.eof() && !f.good()) {
+        std::fprintf(stderr, "cannot read %s\n", paramsStateIn.c_str());
+        return 2;
+      }
+      const bool ok = inst->LoadState(bytes);
+      std::printf("state load %s\n", ok ? "ok" : "failed");
+      if (!ok) return 3;
+    }
+    return Params(*inst);
+  }
   if (cmd == "buses") {
     PrintBuses(*inst);
     for (const std::string& p : proposals) {

@@ -1,0 +1,222 @@
+// The bundle loaded directly and handed what a careless or hostile host might hand it: every
+// call must answer with an error or a sound result, never crash, overrun or leak (the sanitizer
+// build runs this too).
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "platform/vst3/Utf16.h"
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "tools/host/Vst3HostObjects.h"
+
+namespace vst3test {
+namespace {
+
+using namespace Steinberg;
+namespace sv = Steinberg::Vst;
+
+const char kClassId[16] = {'\x0D', '\xE7', '\xAE', '\xF2', '\xDE', '\x00', '\x4E', '\x4F',
+                           'K',    'L',    'D',    'R',    'K',    'd',    '5',    '4'};
+
+class BadHostInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mLib = dlopen(VST3_BUNDLE "/Contents/x86_64-linux/Varnolt.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(mLib, nullptr) << dlerror();
+    auto get = reinterpret_cast<IPluginFactory* (*)()>(dlsym(mLib, "GetPluginFactory"));
+    ASSERT_NE(get, nullptr);
+    mFactory = get();
+    ASSERT_NE(mFactory, nullptr);
+    ASSERT_EQ(mFactory->createInstance(kClassId, sv::IComponent::iid, reinterpret_cast<void**>(&mComponent)),
+              kResultOk);
+    ASSERT_EQ(mComponent->initialize(static_cast<sv::IHostApplication*>(&mApp)), kResultOk);
+    ASSERT_EQ(mComponent->queryInterface(sv::IAudioProcessor::iid, reinterpret_cast<void**>(&mProcessor)), kResultOk);
+    ASSERT_EQ(mComponent->queryInterface(sv::IEditController::iid, reinterpret_cast<void**>(&mController)),
+              kResultOk);
+  }
+  void TearDown() override {
+    if (mController) mController->release();
+    if (mProcessor) mProcessor->release();
+    if (mComponent) {
+      mComponent->terminate();
+      mComponent->release();
+    }
+    if (mFactory) mFactory->release();
+    if (mLib) dlclose(mLib);
+  }
+
+  // 32-bit processing of one stereo bus, block size 64, active.
+  void Prepare32() {
+    sv::ProcessSetup setup{sv::kRealtime, sv::kSample32, 64, 48000.0};
+    ASSERT_EQ(mProcessor->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(mComponent->setActive(true), kResultOk);
+    ASSERT_EQ(mProcessor->setProcessing(true), kResultOk);
+  }
+
+  void* mLib = nullptr;
+  IPluginFactory* mFactory = nullptr;
+  sv::IComponent* mComponent = nullptr;
+  sv::IAudioProcessor* mProcessor = nullptr;
+  sv::IEditController* mController = nullptr;
+  host::vst3::HostApplication mApp{"Bad Host"};
+};
+
+TEST_F(BadHostInput, FactoryRefusesUnknownClassesAndMissingPointers) {
+  char otherCid[16] = {};
+  void* obj = reinterpret_cast<void*>(1);
+  EXPECT_NE(mFactory->createInstance(otherCid, sv::IComponent::iid, &obj), kResultOk);
+  EXPECT_EQ(obj, nullptr);
+  EXPECT_NE(mFactory->createInstance(kClassId, sv::IComponent::iid, nullptr), kResultOk);
+  obj = reinterpret_cast<void*>(1);
+  EXPECT_NE(mFactory->createInstance(kClassId, "no such interface", &obj), kResultOk);
+  EXPECT_EQ(obj, nullptr);
+  PClassInfo info;
+  PClassInfo2 info2;
+  PClassInfoW infoW;
+  IPluginFactory3* f3 = nullptr;
+  ASSERT_EQ(mFactory->queryInterface(IPluginFactory3::iid, reinterpret_cast<void**>(&f3)), kResultOk);
+  for (int32 index : {-1, 1, 1000}) {
+    EXPECT_NE(mFactory->getClassInfo(index, &info), kResultOk);
+    EXPECT_NE(f3->getClassInfo2(index, &info2), kResultOk);
+    EXPECT_NE(f3->getClassInfoUnicode(index, &infoW), kResultOk);
+  }
+  EXPECT_NE(mFactory->getClassInfo(0, nullptr), kResultOk);
+  ASSERT_EQ(f3->getClassInfoUnicode(0, &infoW), kResultOk);
+  EXPECT_EQ(iplug::vst3::Narrow(infoW.name, 64), "Varnolt");
+  f3->release();
+}
+
+TEST_F(BadHostInput, SecondInitializeIsRefused) {
+  EXPECT_EQ(mComponent->initialize(static_cast<sv::IHostApplication*>(&mApp)), kResultFalse);
+}
+
+TEST_F(BadHostInput, OutOfRangeIndicesAndDirectionsAreErrors) {
+  sv::BusInfo bus;
+  struct Case {
+    int32 type, dir, index;
+  };
+  for (auto [type, dir, index] : {Case{sv::kAudio, sv::kInput, 1}, Case{sv::kAudio, sv::kOutput, -1},
+                                  Case{sv::kEvent, sv::kInput, 0}, Case{sv::kAudio, 7, 0}, Case{9, sv::kInput, 0}}) {
+    EXPECT_NE(mComponent->getBusInfo(type, dir, index, bus), kResultOk);
+    EXPECT_NE(mComponent->activateBus(type, dir, index, true), kResultOk);
+  }
+  sv::SpeakerArrangement arr = 0;
+  EXPECT_NE(mProcessor->getBusArrangement(sv::kInput, 3, arr), kResultOk);
+  EXPECT_NE(mProcessor->getBusArrangement(5, 0, arr), kResultOk);
+  EXPECT_EQ(mProcessor->setBusArrangements(nullptr, 1, nullptr, 1), kResultFalse);
+  EXPECT_EQ(mProcessor->setBusArrangements(nullptr, -3, nullptr, -1), kResultFalse);
+
+  sv::ParameterInfo pi;
+  EXPECT_NE(mController->getParameterInfo(-1, pi), kResultOk);
+  EXPECT_NE(mController->getParameterInfo(309, pi), kResultOk);
+  sv::String128 text{};
+  EXPECT_NE(mController->getParamStringByValue(309, 0.5, text), kResultOk);
+  EXPECT_NE(mController->setParamNormalized(4000000000u, 0.5), kResultOk);
+  sv::ParamValue v = -1;
+  iplug::vst3::WidenInto(text, 128, "no such mode");
+  EXPECT_NE(mController->getParamValueByString(2, text, v), kResultOk);
+  EXPECT_NE(mController->getParamValueByString(2, nullptr, v), kResultOk);
+  EXPECT_EQ(mController->getParamNormalized(777), 0.0);
+}
+
+TEST_F(BadHostInput, NonFiniteAndOutOfRangeValuesAreClamped) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (double value : {nan, -3.0, 7.0, std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(mController->setParamNormalized(8, value), kResultOk);
+    const double now = mController->getParamNormalized(8);
+    EXPECT_TRUE(now >= 0.0 && now <= 1.0) << value;
+  }
+  sv::String128 text{};
+  EXPECT_EQ(mController->getParamStringByValue(7, nan, text), kResultOk);
+}
+
+TEST_F(BadHostInput, ProcessingSetupRejectsNonsense) {
+  for (sv::ProcessSetup setup : {sv::ProcessSetup{sv::kRealtime, sv::kSample32, 0, 48000.0},
+                                 sv::ProcessSetup{sv::kRealtime, sv::kSample32, 64, 0.0},
+                                 sv::ProcessSetup{sv::kRealtime, 7, 64, 48000.0},
+                                 sv::ProcessSetup{sv::kRealtime, sv::kSample32, -5, 48000.0}})
+    EXPECT_EQ(mProcessor->setupProcessing(setup), kResultFalse);
+  EXPECT_EQ(mProcessor->canProcessSampleSize(7), kResultFalse);
+}
+
+TEST_F(BadHostInput, BlocksLongerThanAnnouncedMissingBuffersAndSurplusChannels) {
+  Prepare32();
+  constexpr int kFrames = 1000;  // announced: 64
+  std::vector<std::vector<float>> in(5, std::vector<float>(kFrames, 0.25f));
+  std::vector<std::vector<float>> out(5, std::vector<float>(kFrames, std::numeric_limits<float>::quiet_NaN()));
+  float* inPtrs[5] = {in[0].data(), nullptr, in[2].data(), in[3].data(), in[4].data()};  // one missing
+  float* outPtrs[5] = {out[0].data(), out[1].data(), out[2].data(), out[3].data(), out[4].data()};
+  sv::AudioBusBuffers inBus{}, outBus{};
+  inBus.numChannels = 5;  // the bus has two
+  inBus.channelBuffers32 = inPtrs;
+  outBus.numChannels = 5;
+  outBus.channelBuffers32 = outPtrs;
+
+  host::vst3::ParameterChanges changes;
+  int32 qi = 0, pi = 0;
+  changes.addParameterData(99999, qi)->addPoint(0, 0.5, pi);
+  changes.addParameterData(8, qi)->addPoint(kFrames + 50, std::numeric_limits<double>::quiet_NaN(), pi);
+
+  sv::ProcessData data{};
+  data.symbolicSampleSize = sv::kSample32;
+  data.numSamples = kFrames;
+  data.numInputs = 1;
+  data.numOutputs = 1;
+  data.inputs = &inBus;
+  data.outputs = &outBus;
+  data.inputParameterChanges = &changes;
+  ASSERT_EQ(mProcessor->process(data), kResultOk);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < kFrames; ++i) ASSERT_TRUE(std::isfinite(out[c][i])) << "channel " << c << " frame " << i;
+  const double mixMode = mController->getParamNormalized(8);
+  EXPECT_TRUE(mixMode >= 0.0 && mixMode <= 1.0);
+
+  // A buffer of the other precision than set up is not touched.
+  data.symbolicSampleSize = sv::kSample64;
+  out[0][0] = 123.f;
+  data.numSamples = 16;
+  EXPECT_EQ(mProcessor->process(data), kResultOk);
+  EXPECT_EQ(out[0][0], 123.f);
+
+  // No buses at all, and a parameter flush without audio.
+  data.symbolicSampleSize = sv::kSample32;
+  data.numInputs = data.numOutputs = 0;
+  data.inputs = data.outputs = nullptr;
+  EXPECT_EQ(mProcessor->process(data), kResultOk);
+  data.numSamples = 0;
+  EXPECT_EQ(mProcessor->process(data), kResultOk);
+}
+
+TEST_F(BadHostInput, GarbledStatesNeverCrash) {
+  EXPECT_NE(mComponent->setState(nullptr), kResultOk);
+  EXPECT_NE(mComponent->getState(nullptr), kResultOk);
+  std::mt19937 rng(7);
+  std::vector<std::vector<uint8>> states;
+  for (size_t n : {0, 3, 4, 40, 4096}) {
+    std::vector<uint8> bytes(n);
+    for (auto& b : bytes) b = static_cast<uint8>(rng());
+    states.push_back(bytes);
+  }
+  // A block header claiming more than there is, and a text length past the end.
+  std::vector<uint8> riff = {'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0, 'K', 'D', 'C', 'M',
+                             'K', 'D', 'C', 'S', 0xFF, 0xFF, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+  states.push_back(riff);
+  for (const auto& bytes : states) {
+    host::vst3::MemoryStream s(bytes);
+    mComponent->setState(&s);  // success or failure, as long as it answers
+  }
+  host::vst3::MemoryStream out;
+  EXPECT_EQ(mComponent->getState(&out), kResultOk);
+  EXPECT_GE(out.Bytes().size(), 4u);
+}
+
+}  // namespace
+}  // namespace vst3test
