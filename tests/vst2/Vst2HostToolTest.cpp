@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "tests/vst2/FakeVst2Host.h"
@@ -151,15 +152,25 @@ TEST_F(Vst2HostTool, BankAndProgramChunksRoundTripAndARejectedChunkFails) {
   }
 }
 
-TEST_F(Vst2HostTool, TheHostSeesWriteGesturesExceptUnderReason) {
+// With Write Automation on, a mixer opens a write gesture on every output strength (not
+// under Reason) and writes the gains of its active channels as automation.
+TEST_F(Vst2HostTool, TheHostSeesWriteGesturesAndTheGainAutomation) {
+  host::Audio in;
+  in.channels.assign(4, std::vector<double>(48000));
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < 48000; ++i) in.channels[c][i] = 0.2 * std::sin(2.0 * M_PI * (300.0 + 50.0 * c) * i / 48000.0);
+  std::string error;
+  ASSERT_TRUE(host::WriteWav(Path("four.wav"), in, 32, error)) << error;
+
   for (const char* hostName : {"REAPER", "Reason"}) {
     SCOPED_TRACE(hostName);
-    const ToolResult r = RunTool(Run(std::string("--host ") + hostName +
-                                     " --tail 2048 --instance --set \"Write Automation Off/On=On\" --events " +
+    const ToolResult r = RunTool(Run(std::string("--host ") + hostName + " --instance --in " + Path("four.wav") +
+                                     " --set \"Channel Count=2\" --set \"Write Automation Off/On=On\" --events " +
                                      Path("events.txt")));
     ASSERT_EQ(r.rc, 0) << r.out;
     std::ifstream f(Path("events.txt"));
     std::vector<int> begins;
+    std::map<int, int> writes;  // parameter -> automation requests
     std::string line;
     while (std::getline(f, line)) {
       std::istringstream s(line);
@@ -168,11 +179,16 @@ TEST_F(Vst2HostTool, TheHostSeesWriteGesturesExceptUnderReason) {
       int id;
       s >> pos >> kind >> id;
       if (kind == "begin") begins.push_back(id);
+      if (kind == "perform") ++writes[id];
     }
     std::vector<int> expected;
     if (std::string(hostName) != "Reason")
       for (int i = 0; i < kNumChannels; ++i) expected.push_back(kOutStrength_db0 + i);
     EXPECT_EQ(begins, expected);
+    // One second of audio: a write every 50 ms at least, on the two active channels only.
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_GE(writes[kOutStrength_db0], 19);
+    EXPECT_GE(writes[kOutStrength_db0 + 1], 19);
   }
 }
 
