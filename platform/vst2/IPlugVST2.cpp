@@ -17,7 +17,8 @@ Vst2Instance* FromEffect(AEffect* effect) {
 }
 
 // The effect record's entry points: they find the wrapper through the record and
-// ignore a record that is not one of ours.
+// ignore a record that is not one of ours. Parameters are set and read on any host thread
+// (the audio thread included); the process calls come on the audio thread.
 VstIntPtr DispatchProc(AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt) {
   Vst2Instance* vst = FromEffect(effect);
   return vst ? vst->Dispatch(opcode, index, value, ptr, opt) : 0;
@@ -57,7 +58,7 @@ void CopyText(void* dst, const std::string& text, size_t size) {
   static_cast<char*>(dst)[n] = '\0';
 }
 
-// The host's vendor version counts in decimal digits (7.3.0 is 7300); the plug-in keeps
+// The host's vendor version counts in decimal digits (7.3.0 is 70300); the plug-in keeps
 // versions as 0xMMMMmmpp.
 int HostVersionFromVendorVersion(VstIntPtr v) {
   const int64_t x = v;
