@@ -7,8 +7,8 @@ void Varnolt::ResetDsp() {}
 void Varnolt::UpdateTimeConstants() {}
 void Varnolt::UpdateGUIVisibility() {}
 void Varnolt::UpdateEditorTooltips() {}
-void Varnolt::MakeFactoryPresets() {}
-void Varnolt::RunEditorCommand(int) {}
+// The preset menu control (editor) owns the path of its file prompts.
+std::string Varnolt::PresetMenuFilePath() const { return {}; }
 void Varnolt::ProcessBlock(double**, double** outputs, int nFrames) {
   for (int c = 0; c < NOutChansConnected(); ++c)
     for (int i = 0; i < nFrames; ++i) outputs[c][i] = 0.0;

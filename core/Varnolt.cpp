@@ -35,6 +35,8 @@ Varnolt::Varnolt(const iplug::InstanceInfo& info) : PluginFormatBase(info, Plugi
   mPlug = this;
   InitPaths(kFormat.dataFolder);
 
+  mPresetStore.mFactoryInOwnList = true;
+  mPresetStore.mKeyTable = gXMLParamKeys;
   mKeyTable = gXMLParamKeys;
   mUseKeyTable = true;
   mNameAliases = gPluginNameAliases;
@@ -53,7 +55,7 @@ Varnolt::Varnolt(const iplug::InstanceInfo& info) : PluginFormatBase(info, Plugi
   InitDefaults();
   ResetDsp();
   InitParams();  // ends by building the factory presets
-  // The preset file named "default" of this format is applied here once presets are read.
+  LoadDefaultPresetXML(*this, mPresetPath, false, false, nullptr);
 
   mGUIScale = GetParam(kGUIScale)->Value();
   InstallEditorFunctions();

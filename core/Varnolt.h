@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/HostId.h"
 #include "core/ParamIds.h"
 #include "persistence/PluginPaths.h"
+#include "persistence/PresetStore.h"
 #include "persistence/XMLParameters.h"
 #include "persistence/XMLPreset.h"
 #include "platform/Lock.h"
@@ -65,6 +67,37 @@ class Varnolt : public PluginFormatBase,
   iplug::IParam* GetExtraParam(int idx) { return idx >= 0 && idx < int(mExtraParams.size()) ? mExtraParams[idx].get() : nullptr; }
   int ExtraParamBase() const { return mExtraParamBase; }
 
+  // --- Persistence
+  // Host threads, preset capture (any thread asking for the state); allocates, no lock.
+  bool SerializeState(iplug::IByteChunk& chunk) const override;
+  // Host threads, preset recall (GUI thread); allocates, no lock. Position after the block,
+  // startPos when none starts there, -1 when it is damaged or its document is rejected.
+  int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+  bool WriteStateChunk(iplug::IByteChunk& chunk) const;
+  int ReadStateChunk(const iplug::IByteChunk& chunk, int startPos);
+  using IXMLPreset::SavePresetXML;
+  using IXMLPreset::SaveDefaultPresetXML;
+  using IXMLPreset::_LoadPresetXML;
+  using IXMLPreset::LoadDefaultPresetXML;
+  using IXMLPreset::LoadPresetXML2ParamArray;
+  using IXMLPreset::CheckPluginName;
+  using IXMLPreset::GetParamIdxByName;
+  // Constructor thread: a new factory preset (or one into the given preset) from named values;
+  // every other parameter at its default. The parameters themselves are not touched.
+  iplug::IPreset* MakePresetFromNamedParams(const char* name, std::span<const NamedParam> params);
+  void FillPresetFromNamedParams(iplug::IPreset& preset, const char* name, std::span<const NamedParam> params);
+  // The first framework slot not yet initialised, or null.
+  iplug::IPreset* FindUninitializedPreset();
+  // GUI thread: fills a preset from a preset file (its stored name, its values, defaults for the rest).
+  void MakePresetFromFile(iplug::IPreset* preset, const std::string& path, bool filter);
+  void CopyPresetToSlot(const iplug::IPreset& source, int slot);
+  // GUI thread (preset menu): recalls a stored preset through the framework's slot. Factory and
+  // user presets restore only the key-table parameters; mInitPreset restores all of them.
+  void RecallListPreset(const iplug::IPreset& preset);
+  // GUI thread: rebuilds mUserPresets from the preset files of the data folder.
+  void RescanUserPresets();
+  PresetStore mPresetStore;
+
   // --- Read access for the other subsystems and tests
   const ChannelRecord& Channel(int n) const { return mChannels[n]; }
   int RequestedLatency() const { return mRequestedLatency; }
@@ -89,6 +122,8 @@ class Varnolt : public PluginFormatBase,
   void MakeFactoryPresets();
   // Commands 313 to 316 and 319, which act on the open editor.
   void RunEditorCommand(int cmd);
+  // The file the editor's preset menu chose in its last file prompt; empty while no editor.
+  std::string PresetMenuFilePath() const;
 
  public:
   // --- Parameter mirrors: written by OnParamChange only, read by the engine and the editor.

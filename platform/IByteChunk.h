@@ -34,8 +34,10 @@ class IByteChunk {
 
   int PutBytes(const void* data, int size) {
     if (size <= 0) return Size();
-    const auto* p = static_cast<const uint8_t*>(data);
-    mBytes.insert(mBytes.end(), p, p + size);
+    // resize + memcpy rather than a range insert, which g++ 12 warns about falsely.
+    const size_t old = mBytes.size();
+    mBytes.resize(old + static_cast<size_t>(size));
+    std::memcpy(mBytes.data() + old, data, static_cast<size_t>(size));
     return Size();
   }
 

@@ -51,16 +51,6 @@ const char* IPlugAPIBase::GetPresetName(int idx) const {
   return idx >= 0 && idx < NPresets() ? mPresets[idx].mName.c_str() : "";
 }
 
-void IPlugAPIBase::ModifyCurrentPreset(const char* name) {
-  IPreset* preset = GetPreset(mCurrentPresetIdx);
-  if (!preset) return;
-  preset->mChunk.Clear();
-  if (SerializeState(preset->mChunk)) {
-    preset->mInitialized = true;
-    if (name) preset->SetName(name);
-  }
-}
-
 bool IPlugAPIBase::RestorePreset(int idx) {
   IPreset* preset = GetPreset(idx);
   if (!preset || !preset->mInitialized) return false;
@@ -70,8 +60,21 @@ bool IPlugAPIBase::RestorePreset(int idx) {
   return true;
 }
 
+void IPlugAPIBase::ModifyCurrentPreset(const char* name) {
+  IPreset* preset = GetPreset(mCurrentPresetIdx);
+  if (!preset) return;
+  preset->mChunk.Clear();
+  SerializeState(preset->mChunk);
+  preset->mInitialized = true;
+  if (name && *name) preset->SetName(name);
+}
+
+void IPlugAPIBase::DirtyParametersFromUI() {
+  for (int i = 0; i < NParams(); ++i) InformHostOfParamChange(i, GetParam(i)->GetNormalized());
+}
+
 void IPlugAPIBase::OnRestoreState() {
-  for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, mParams[i]->GetNormalized(), true);
+  for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->Value(), false);
 }
 
 int IPlugAPIBase::GetPluginVersion(bool decimal) const {

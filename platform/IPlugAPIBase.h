@@ -56,11 +56,15 @@ class IPlugAPIBase {
   IPreset* GetPreset(int idx) { return idx >= 0 && idx < NPresets() ? &mPresets[idx] : nullptr; }
   const char* GetPresetName(int idx) const;
   int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
-  // Host or GUI thread: the current slot takes the current state (and a new name when given).
-  void ModifyCurrentPreset(const char* name = nullptr);
-  // Host or GUI thread: recalls a slot's state; only a successful read makes it current.
+  // Reads the slot's state through UnserializeState; only a read that returns a position
+  // above 0 makes the slot current and runs OnRestoreState. False for an uninitialised slot.
   bool RestorePreset(int idx);
-  // Thread of the restore: a state or preset was recalled; controls show the new values.
+  // Re-captures the current slot from the live state (SerializeState), then renames it
+  // when a non-empty name is given.
+  void ModifyCurrentPreset(const char* name = nullptr);
+  // Tells the host the value of every parameter.
+  void DirtyParametersFromUI();
+  // Thread that restored a state (host, GUI): shows the restored values on the editor's controls.
   virtual void OnRestoreState();
 
   // --- Identity

@@ -7,7 +7,7 @@ pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data f
 for w in "${want[@]}"; do
   case "$w" in
     build) ;;
-    test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev ardour sox espeak-ng xvfb lv2-dev python3) ;;
+    test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev ardour sox espeak-ng xvfb locales lv2-dev python3) ;;
     demo) pkgs+=(espeak-ng sox python3) ;;
     *) echo "unknown set: $w" >&2; exit 2 ;;
   esac
@@ -19,4 +19,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# A locale with a decimal comma, so the tests can check that documents keep their decimal point.
+if [[ " ${want[*]} " == *" test "* ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
 fi

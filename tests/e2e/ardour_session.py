@@ -27,7 +27,7 @@ ARDOUR_LIB = "/usr/lib/ardour7"
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = ("ardour7-new_session", "ardour7-lua", "ardour7-export")
 
-EXPORT_ATTEMPTS = 4
+EXPORT_ATTEMPTS = 8
 
 # Environment variable naming the folder Ardour searches for each plug-in kind.
 PATH_VARS = {"vst3": "VST3_PATH", "lxvst": "LXVST_PATH", "lv2": "LV2_PATH"}
@@ -46,7 +46,7 @@ class Track:
     name: str
     input: object             # path of a mono WAV, or a sequence of float samples
     plugins: list = field(default_factory=list)
-    after: list = field(default_factory=list)   # names of tracks Ardour must process before this one
+    after: list = field(default_factory=list)   # tracks to process before this one (one process thread)
 
 
 class ArdourError(Exception):
@@ -63,6 +63,10 @@ def _write_config(home, process_threads):
     with open(os.path.join(cfg, "config"), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<Ardour>\n  <Config>\n'
                 '    <Option name="hide-dummy-backend" value="0"/>\n'
+                # Auto-connect runs on its own thread and can wire a new track to the master
+                # after build_session.lua has wired it; nothing is connected but by the script.
+                '    <Option name="output-auto-connect" value="0"/>\n'
+                '    <Option name="input-auto-connect" value="0"/>\n'
                 f'    <Option name="processor-usage" value="{process_threads}"/>\n'
                 '  </Config>\n</Ardour>\n')
 
@@ -90,9 +94,20 @@ def scan_plugin(kind, path, env, log, timeout=120):
         raise ArdourError(f"scanner rejects {path}: {proc.stdout.strip()[-800:]}")
 
 
-def _take_files(session_dir, session_name):
+def _check_wiring(root, order):
+    """Master input k must hear track k's output and nothing else."""
+    heard = {}
+    for port in root.iter("Port"):
+        name = port.get("name", "")
+        if name.startswith("Master/audio_in "):
+            heard[int(name.split()[-1]) - 1] = sorted(c.get("other") for c in port.iter("Connection"))
+    for channel, t in order:
+        if heard.get(channel) != [f"{t.name}/audio_out 1"]:
+            raise ArdourError(f"master input {channel + 1} hears {heard.get(channel)}, not only track {t.name}")
+
+
+def _take_files(root, session_dir):
     """Maps track name -> recorded take file, from the saved session."""
-    root = ET.parse(os.path.join(session_dir, session_name + ".ardour")).getroot()
     audio = os.path.join(session_dir, "interchange", os.path.basename(session_dir), "audiofiles")
     takes = {}
     for src in root.iter("Source"):
@@ -115,15 +130,36 @@ def _spec_lua(spec):
     for k in ("session_dir", "session_name", "driver", "record_samples", "record_timeout"):
         lines.append(f"  {k} = {_lua_value(spec[k])},")
     lines.append("  tracks = {")
-    for t in spec["tracks"]:
-        after = ", ".join(_lua_value(a) for a in t.after)
-        lines.append(f"    {{ name = {_lua_value(t.name)}, after = {{ {after} }}, plugins = {{")
+    for channel, t in spec["tracks"]:
+        lines.append(f"    {{ name = {_lua_value(t.name)}, channel = {channel}, plugins = {{")
         for p in t.plugins:
             params = ", ".join(f"{{ key = {_lua_value(k)}, value = {_lua_value(float(v))} }}" for k, v in p.params.items())
             lines.append(f"      {{ kind = {_lua_value(p.kind)}, id = {_lua_value(p.id)}, params = {{ {params} }} }},")
         lines.append("    } },")
     lines.append("  },\n}")
     return "\n".join(lines) + "\n"
+
+
+def creation_order(tracks):
+    """(master channel, track) pairs, each track after the tracks named in its `after` (stable).
+
+    On one process thread Ardour runs the routes in creation order, every cycle."""
+    names = {t.name for t in tracks}
+    for t in tracks:
+        missing = [a for a in t.after if a not in names]
+        if missing:
+            raise ArdourError(f"track {t.name} is ordered after unknown tracks {missing}")
+    placed, order = set(), []
+    pending = list(enumerate(tracks))
+    while pending:
+        ready = [(k, t) for k, t in pending if all(a in placed for a in t.after)]
+        if not ready:
+            raise ArdourError("tracks ordered after each other in a cycle: " + ", ".join(t.name for _, t in pending))
+        k, t = ready[0]
+        order.append((k, t))
+        placed.add(t.name)
+        pending.remove((k, t))
+    return order
 
 
 def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="50x Speed",
@@ -136,6 +172,9 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
     """
     if not ardour_available():
         raise ArdourError("Ardour 7 session tools not found")
+    if process_threads != 1 and any(t.after for t in tracks):
+        # Several threads run unconnected routes in any order; see README.
+        raise ArdourError("ordering tracks needs process_threads=1")
     names = [t.name for t in tracks]
     if len(set(names)) != len(names) or not tracks:
         raise ArdourError("track names must be unique and at least one")
@@ -182,7 +221,7 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
         spec = dict(session_dir=sess_dir, session_name=sess_name, driver=driver,
                     # record a little past the end so every input sample lands inside the take
                     record_samples=frames + rate // 10, record_timeout=max(60.0, 4.0 * frames / rate),
-                    tracks=tracks)
+                    tracks=creation_order(tracks))
         spec_path = os.path.join(work, "spec.lua")
         with open(spec_path, "w") as f:
             f.write(_spec_lua(spec))
@@ -191,7 +230,9 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
         if errors or "E2E done" not in p.stdout:
             raise ArdourError("building the session failed: " + ("; ".join(errors) or "see " + log.name))
 
-        takes = _take_files(sess_dir, sess_name)
+        root = ET.parse(os.path.join(sess_dir, sess_name + ".ardour")).getroot()
+        _check_wiring(root, spec["tracks"])
+        takes = _take_files(root, sess_dir)
         for name, samples in inputs.items():
             take = takes.get(name)
             if take is None or not os.path.exists(take):
@@ -205,8 +246,9 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
             wavio.write(take, trate, [padded])
 
         out_wav = os.path.join(work, "export.wav")
-        # ardour7-export 7.3 aborts now and then on a corrupted heap while tearing the export
-        # down (about one run in ten, in PortExportChannel's destructor); a clean rerun is the cure.
+        # ardour7-export 7.3 corrupts its heap now and then (one run in ten alone, one in three
+        # beside two other exports) and aborts; the file of such a run may hold garbage samples.
+        # Only a run that exits 0 is taken.
         for attempt in range(EXPORT_ATTEMPTS):
             if os.path.exists(out_wav):
                 os.remove(out_wav)
@@ -218,7 +260,12 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
         erate, echans = wavio.read(out_wav)
         if erate != rate or len(echans) != len(tracks):
             raise ArdourError(f"export has {len(echans)} ch at {erate} Hz, expected {len(tracks)} at {rate}")
+        if any(not -1e3 < v < 1e3 for c in echans for v in c):  # NaN fails the test too
+            raise ArdourError("export holds garbage samples, see " + out_wav)
         return {t.name: echans[k][:len(inputs[t.name])] for k, t in enumerate(tracks)}
+    except BaseException:
+        keep = True  # the session and log.txt are what a failure is diagnosed from
+        raise
     finally:
         if own_log:
             log.close()

@@ -1,10 +1,12 @@
 -- Builds and records an Ardour session for the end-to-end tests.
 -- Usage: ardour7-lua build_session.lua SPEC.lua
 -- SPEC.lua (written by ardour_session.py) defines the global SPEC:
---   session_dir, session_name, driver, record_samples,
---   tracks = { { name = "...", plugins = { { kind = "lua"|"lv2"|"vst3"|"lxvst", id = "...",
---                                             params = { { key = "Gain" or 0, value = 6.0 }, ... } } } } }
--- Each track is mono in and mono out, its output wired to master input k (k = track order), so the
+--   session_dir, session_name, driver, record_samples, record_timeout,
+--   tracks = { { name = "...", channel = 0,
+--                plugins = { { kind = "lua"|"lv2"|"vst3"|"lxvst", id = "...",
+--                              params = { { key = "Gain" or 0, value = 6.0 }, ... } } } } }
+-- Tracks are created in the order given; on one process thread Ardour runs them in that order.
+-- Each is mono in and mono out, its output wired to master input `channel` (from 0), so the
 -- master export holds one channel per track. Lines starting with "E2E " are read by the Python side.
 
 dofile(arg[1])
@@ -68,7 +70,7 @@ if not master:panner_shell():isnil() then master:panner_shell():set_bypassed(tru
 
 for k, spec in ipairs(SPEC.tracks) do
 	local tl = s:new_audio_track(1, 1, nil, 1, spec.name, ARDOUR.PresentationInfo.max_order,
-		ARDOUR.TrackMode.Normal, true)
+		ARDOUR.TrackMode.Normal, false)
 	if tl:size() ~= 1 then fail("cannot create track " .. spec.name) end
 	local t = tl:front()
 	if t:name() ~= spec.name then fail("track got renamed to " .. t:name()) end
@@ -104,44 +106,45 @@ for k, spec in ipairs(SPEC.tracks) do
 	if not ps:isnil() then ps:set_bypassed(true) end
 
 	t:output():disconnect_all(nil)
-	if t:output():audio(0):connect(master:input():audio(k - 1):name()) ~= 0 then
-		fail("cannot wire " .. spec.name .. " to master input " .. k)
+	if t:output():audio(0):connect(master:input():audio(spec.channel):name()) ~= 0 then
+		fail("cannot wire " .. spec.name .. " to master input " .. spec.channel)
 	end
 	t:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
 end
 
--- A route whose output (or a send) reaches another route's input is processed before it, in
--- every process thread. A send at gain 0 wired to the later track's input orders the two
--- without changing what either hears.
-for k, spec in ipairs(SPEC.tracks) do
-	for _, before in ipairs(spec.after or {}) do
-		local src = s:route_by_name(before)
-		local dst = s:route_by_name(spec.name)
-		if src:isnil() or dst:isnil() then fail("no track " .. before .. " to order before " .. spec.name) end
-		local send = ARDOUR.LuaAPI.new_send(s, src, src:main_outs())
-		if send:isnil() then fail("cannot add an ordering send on " .. before) end
-		local snd = send:to_send()
-		snd:gain_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
-		snd:output():disconnect_all(nil)
-		if snd:output():audio(0):connect(dst:input():audio(0):name()) ~= 0 then
-			fail("cannot wire the ordering send " .. before .. " -> " .. spec.name)
-		end
+-- Arming reaches the tracks through the process thread; roll only once every track is armed,
+-- or a busy machine records no take for some of them.
+local function wait_for(what, cond)
+	local waited = 0
+	while not cond() do
+		sleep(0.02)
+		waited = waited + 0.02
+		if waited > SPEC.record_timeout then fail(what) end
 	end
 end
+wait_for("tracks did not arm", function()
+	for _, spec in ipairs(SPEC.tracks) do
+		if s:route_by_name(spec.name):to_track():rec_enable_control():get_value() < 0.5 then return false end
+	end
+	return true
+end)
 
 -- Record silence for the inputs' length; the take files are overwritten with the inputs afterwards.
 s:maybe_enable_record(false)
 s:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-local waited = 0
-while s:transport_sample() < SPEC.record_samples do
-	sleep(0.02)
-	waited = waited + 0.02
-	if waited > SPEC.record_timeout then fail("recording did not advance (engine stalled?)") end
-end
+wait_for("recording did not advance (engine stalled?)", function()
+	return s:transport_sample() >= SPEC.record_samples
+end)
 s:request_stop(false, true, ARDOUR.TransportRequestSource.TRS_UI)
-while s:transport_rolling() do sleep(0.02) end
+wait_for("transport did not stop", function() return not s:transport_rolling() end)
 s:disable_record(false, true)
 print("E2E recorded " .. s:transport_sample())
+for _, spec in ipairs(SPEC.tracks) do
+	local pl = s:route_by_name(spec.name):to_track():playlist()
+	if pl:region_list():size() ~= 1 then
+		fail("track " .. spec.name .. " recorded " .. pl:region_list():size() .. " takes, not 1")
+	end
+end
 
 if s:save_state("", false, false, false, false, false) ~= 0 then fail("cannot save session") end
 close_session()

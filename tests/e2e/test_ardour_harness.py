@@ -1,5 +1,6 @@
 """Proves the Ardour harness with plug-ins Ardour ships and with the exchange probe built here."""
 import os
+import tempfile
 import unittest
 
 from ardour_session import ArdourError, Plugin, Track, ardour_available, run_session
@@ -35,30 +36,39 @@ class ArdourHarnessTest(unittest.TestCase):
                 self.assertAlmostEqual(db(g), expected, delta=0.01)
                 self.assertLess(residual, 1e-4)
 
-    def test_missing_plugin_fails_instead_of_passing_audio_through(self):
-        with self.assertRaisesRegex(ArdourError, "plug-in not found"):
-            run_session([Track("t", noise(0.5, 1), [Plugin("lv2", "urn:varnolt-e2e:no-such-plugin")])])
-
-    def test_unknown_parameter_name_is_an_error(self):
-        with self.assertRaisesRegex(ArdourError, "no parameter 'Volume'"):
-            run_session([Track("t", noise(0.5, 1), [Plugin("lua", "ACE Amplifier", {"Volume": 1.0})])])
+    def test_bad_plugin_specs_fail_instead_of_passing_audio_through(self):
+        cases = [
+            (Plugin("lv2", "urn:varnolt-e2e:no-such-plugin"), "plug-in not found"),
+            (Plugin("lua", "ACE Amplifier", {"Volume": 1.0}), "no parameter 'Volume'"),
+            (Plugin("lua", "ACE Amplifier", {"Gain": 40.0}), "cannot set parameter Gain"),  # range is +-20 dB
+        ]
+        for plugin, message in cases:
+            # A failed run keeps its folder for diagnosis; these failures are expected.
+            with self.subTest(message=message), tempfile.TemporaryDirectory() as work:
+                with self.assertRaisesRegex(ArdourError, message):
+                    run_session([Track("t", noise(0.5, 1), [plugin])], workdir=work)
 
     @unittest.skipUnless(os.path.isdir(PROBE_BUNDLE), "exchange probe not built (needs lv2-dev)")
-    def test_ordered_mixer_hears_the_senders_current_block_on_every_thread(self):
-        # The mixer track is created first and Ardour runs on every core: only the ordering sends
-        # make it process after the senders, so its output is the senders' inputs of the same block.
+    def test_mixer_ordered_after_senders_hears_their_current_block(self):
+        # Listed first, the mixer is created last because of `after`; on one process thread it then
+        # runs after the senders in every cycle and outputs the sum of their inputs of that block.
         senders = [noise(SECONDS, 10 + k) for k in range(3)]
         tracks = [Track("mixer", noise(SECONDS, 9, level=0.0),
                         [Plugin("lv2", PROBE_URI, {"Role": 1})], after=["s0", "s1", "s2"])]
         tracks += [Track(f"s{k}", sig, [Plugin("lv2", PROBE_URI, {"Role": 0, "Slot": k})])
                    for k, sig in enumerate(senders)]
-        out = run_session(tracks, [("lv2", PROBE_BUNDLE)], process_threads=0)
+        out = run_session(tracks, [("lv2", PROBE_BUNDLE)], process_threads=1)
         expected = [a + b + c for a, b, c in zip(*senders)]
         worst = max(abs(o - e) for o, e in zip(out["mixer"][SETTLED:], expected[SETTLED:]))
         self.assertLess(worst, 1e-6)
         for k, sig in enumerate(senders):
-            g, residual = fit_gain(out[f"s{k}"], sig, SETTLED)
+            g, _ = fit_gain(out[f"s{k}"], sig, SETTLED)
             self.assertAlmostEqual(g, 1.0, delta=1e-5)
+
+    def test_ordering_on_several_threads_is_refused(self):
+        tracks = [Track("a", noise(0.5, 1)), Track("b", noise(0.5, 2), after=["a"])]
+        with self.assertRaisesRegex(ArdourError, "process_threads=1"):
+            run_session(tracks, process_threads=0)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,51 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "core/Varnolt.h"
+#include "persistence/WidePath.h"
+
+namespace varnolt {
+namespace {
+
+// The names in a folder, "." and ".." included, sorted in byte order; empty when it cannot be listed.
+std::vector<std::string> ListFolder(const std::string& path) {
+  std::vector<std::string> names;
+  WidePath wide(path);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(wide), closedir);
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir.get())) names.emplace_back(entry->d_name);
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
+  return names;
+}
+
+bool IsRegularFile(const std::string& path) {
+  WidePath wide(path);
+  struct stat st;
+  return stat(wide, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+// File names are taken as the bytes the folder holds (UTF-8 on this platform).
+void Varnolt::RescanUserPresets() {
+  mPresetStore.mUserPresets.clear();
+  const std::vector<std::string> names = ListFolder(mDataPath);
+  if (names.size() < 2) return;
+  for (const std::string& name : names) {
+    if (name.find(".kds") == std::string::npos) continue;
+    const std::string path = mDataPath + "/" + name;
+    if (!IsRegularFile(path)) continue;
+    std::string presetName;
+    if (!_LoadPresetXML(*this, path, presetName, false, true, false, false, nullptr)) continue;
+    auto preset = std::make_unique<iplug::IPreset>();
+    MakePresetFromFile(preset.get(), path, mPresetStore.mFilterStateRestore);
+    mPresetStore.mUserPresets.push_back(std::move(preset));
+  }
+}
+
+}  // namespace varnolt

@@ -1,0 +1,72 @@
+#include "persistence/XMLParameters.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "persistence/ParamDocument.h"
+#include "persistence/XMLText.h"
+
+namespace varnolt {
+namespace {
+
+DocumentHeader ChunkHeader(const iplug::IPlugAPIBase& plug, const char* presetName) {
+  DocumentHeader h;
+  h.vendor = plug.GetMfrName();
+  h.pluginName = plug.GetPluginName();
+  h.version = plug.GetPluginVersionStr();
+  h.presetName = presetName ? presetName : "";
+  return h;
+}
+
+bool AppendDocument(const TiXmlDocument& doc, iplug::IByteChunk& chunk) {
+  const std::string text = PrintParamDocument(doc);
+  if (text.empty() || text.size() > INT32_MAX) return false;
+  chunk.PutStr(text);
+  return true;
+}
+
+}  // namespace
+
+bool IXMLParameters::SerializeParams2XMLString(const iplug::IPlugAPIBase& plug, iplug::IByteChunk& chunk) {
+  TiXmlDocument doc;
+  BuildParamDocument(doc, ChunkHeader(plug, plug.GetPresetName(0)), plug, [&](int i, double& v) {
+    v = plug.GetParam(i)->Value();
+    return true;
+  });
+  return AppendDocument(doc, chunk);
+}
+
+bool IXMLParameters::SerializePresetParams2XMLString(const iplug::IPlugAPIBase& plug, const std::vector<double>& values,
+                                                     iplug::IByteChunk& chunk, const char* presetName) {
+  TiXmlDocument doc;
+  BuildParamDocument(doc, ChunkHeader(plug, presetName), plug, [&](int i, double& v) {
+    v = i < static_cast<int>(values.size()) ? values[i] : plug.GetParam(i)->GetDefault();
+    return true;
+  });
+  return AppendDocument(doc, chunk);
+}
+
+int IXMLParameters::UnSerializeXMLString2Params(iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, int pos,
+                                                bool filter, const XMLParamKey* keyTable) {
+  int32_t length = 0;
+  if (pos < 0 || chunk.Get(&length, pos) < 0) return 0;
+  const int64_t end = int64_t(pos) + 4 + length;
+  if (length <= 0 || end > chunk.Size()) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(chunk.GetData()) + pos + 4, length);
+
+  TiXmlDocument doc;
+  if (!ParseXMLText(doc, text, TIXML_DEFAULT_ENCODING)) return 0;
+  ParamDocument read;
+  const bool accepted = ReadParamDocument(
+      doc, plug, [&](const char* name) { return std::strcmp(name, plug.GetPluginName()) == 0; }, false, read);
+  if (!accepted) return 0;
+
+  if (iplug::IPreset* slot = plug.GetPreset(0)) slot->SetName(read.presetName);
+  for (const auto& [idx, value] : read.values)
+    if (!filter || IsKeyTableParam(keyTable, idx)) plug.GetParam(idx)->Set(value);
+  plug.OnParamReset(iplug::kPresetRecall);
+  return static_cast<int>(end);
+}
+
+}  // namespace varnolt
