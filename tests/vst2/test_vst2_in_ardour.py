@@ -83,7 +83,7 @@ class Vst2InArdourTest(unittest.TestCase):
         tracks += [Track(n, SPEAKERS[n], [Plugin("lxvst", NAME, {"Plugin Mode": enum(PLUGIN_MODE_SEND_CH1 + k,
                                                                                       PLUGIN_MODES)})])
                    for k, n in enumerate(names)]
-        return run_session(tracks, [("lxvst", LIBRARY)], process_threads=0)
+        return run_session(tracks, [("lxvst", LIBRARY)])
 
     def check_common(self, out):
         a, b, c = SPEAKERS["a"], SPEAKERS["b"], SPEAKERS["c"]
