@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "tests/vst2/FakeVst2Host.h"
@@ -38,6 +39,8 @@ TEST_F(Vst2Library, ExportsBothEntryPointsAndNothingOfItsOwnCode) {
 }
 
 TEST_F(Vst2Library, BothEntriesGiveEquivalentInstancesWithOneProgram) {
+  // The callback lies above 4 GiB, so a callback cut to 32 bits on its way would crash here.
+  ASSERT_GT(reinterpret_cast<uintptr_t>(&FakeVst2Host::Callback), uintptr_t{0xFFFFFFFF});
   FakeVst2Host host;
   host.productName = "REAPER";
   for (const char* name : {"VSTPluginMain", "main"}) {
