@@ -75,12 +75,9 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
   err |= descriptor->AddProcPtr(reinterpret_cast<void*>(&CreateEffectParameters),
                                 AAX_eProcPtrID_Create_EffectParameters);
   err |= descriptor->AddProcPtr(reinterpret_cast<void*>(&AAX_CEffectGUI_IPLUG::Create), AAX_eProcPtrID_Create_EffectGUI);
-  if (err == AAX_SUCCESS) {
-    err = collection->AddEffect(kEffectID, descriptor);
-    AAX_ASSERT(err == AAX_SUCCESS);
-  } else {
-    AAX_ASSERT(err == AAX_SUCCESS);
-  }
+  // Only a fully described effect is added; a failure before or while adding is reported.
+  if (err == AAX_SUCCESS) err = collection->AddEffect(kEffectID, descriptor);
+  AAX_ASSERT(err == AAX_SUCCESS);
 
   collection->SetManufacturerName(config.mfrName);
   collection->SetPackageVersion(static_cast<uint32_t>(config.vendorVersion));
