@@ -41,3 +41,42 @@ foreach(t varnolt_plugin_vst3 varnolt_vst3_layer Varnolt_vst3 varnolt_dsp)
 endforeach()
 # `cmake --install` puts the bundle where Linux VST3 hosts look: ~/.vst3 of whoever installs.
 install(CODE "file(INSTALL DESTINATION \"\$ENV{HOME}/.vst3\" TYPE DIRECTORY FILES \"${VARNOLT_VST3_BUNDLE}\" USE_SOURCE_PERMISSIONS)")
+
+# --- The VST2 interface: fst's aeffectx.h, used where Debian installs it. The header marks
+# its own open questions with #warning, so its users build with -Wno-cpp.
+pkg_check_modules(FST REQUIRED IMPORTED_TARGET fst)
+add_library(fst_headers INTERFACE)
+target_link_libraries(fst_headers INTERFACE PkgConfig::FST)
+target_compile_options(fst_headers INTERFACE -Wno-cpp)
+
+# The VST2 and AAX wrappers belong to their own flavour of the plug-in.
+file(GLOB VARNOLT_VST2_LAYER CONFIGURE_DEPENDS platform/vst2/*.cpp)
+target_sources(varnolt_plugin_vst2 PRIVATE ${VARNOLT_VST2_LAYER})
+target_link_libraries(varnolt_plugin_vst2 PRIVATE fst_headers)
+file(GLOB VARNOLT_AAX_LAYER CONFIGURE_DEPENDS platform/aax/*.cpp)
+target_sources(varnolt_plugin_aax PRIVATE ${VARNOLT_AAX_LAYER})
+
+# One library per format with the entry points of formats/<fmt>/ and its version script.
+function(varnolt_add_plugin_library target fmt)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/formats/${fmt}/*.cpp)
+  add_library(${target} MODULE ${sources})
+  target_link_libraries(${target} PRIVATE varnolt_plugin_${fmt})
+  target_link_options(${target} PRIVATE ${VARNOLT_EXPORT_FLAGS}
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/formats/${fmt}/exports.map)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME Varnolt SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${fmt}
+    LINK_DEPENDS ${CMAKE_SOURCE_DIR}/formats/${fmt}/exports.map)
+  foreach(t varnolt_plugin_${fmt} ${target})
+    set_target_properties(${t} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  endforeach()
+endfunction()
+
+# --- Varnolt-vst2: build/vst2/Varnolt.so, installed into ~/.vst where Linux VST2 hosts look.
+varnolt_add_plugin_library(Varnolt_vst2 vst2)
+target_link_libraries(Varnolt_vst2 PRIVATE fst_headers)
+install(CODE "file(INSTALL DESTINATION \"\$ENV{HOME}/.vst\" TYPE FILE FILES \"$<TARGET_FILE:Varnolt_vst2>\")")
+
+# --- Varnolt-aax: build/aax/Varnolt.so against the stand-in AAX types; no AAX host exists
+# here, so it is not installed; its tests load it.
+varnolt_add_plugin_library(Varnolt_aax aax)

@@ -1,6 +1,8 @@
 #pragma once
 // Everything that differs between the three builds, chosen by one definition.
 #include "platform/IPlugFormats.h"
+#include "platform/aax/IPlugAAX.h"
+#include "platform/vst2/IPlugVST2.h"
 
 namespace varnolt {
 

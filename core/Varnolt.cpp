@@ -3,9 +3,8 @@
 #include <cctype>
 
 namespace varnolt {
-namespace {
 
-iplug::Config MakeConfig() {
+iplug::Config PluginConfig() {
   iplug::Config c;
   c.nParams = kNumParams;
   c.nPresets = 1;
@@ -31,10 +30,8 @@ iplug::Config MakeConfig() {
   return c;
 }
 
-}  // namespace
-
 // Constructor thread (any host thread, serialised by MakePlug).
-Varnolt::Varnolt(const iplug::InstanceInfo& info) : PluginFormatBase(info, MakeConfig()) {
+Varnolt::Varnolt(const iplug::InstanceInfo& info) : PluginFormatBase(info, PluginConfig()) {
   mPlug = this;
   InitPaths(kFormat.dataFolder);
 

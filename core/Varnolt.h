@@ -233,6 +233,9 @@ class Varnolt : public PluginFormatBase,
 // (a dot in first place does not count), at most 259 bytes.
 std::string PresetNameFromPath(const std::string& path);
 
+// The configuration every instance of this build is made with.
+iplug::Config PluginConfig();
+
 // Creates one instance under the library's lock; null when no object could be allocated.
 Varnolt* MakePlug(const iplug::InstanceInfo& info);
 

@@ -21,19 +21,6 @@ class IPlugVST3 : public IPlugFormatBase {
   IPlugVST3(const InstanceInfo&, const Config& config) : IPlugFormatBase(config, kAPIVST3) {}
 };
 
-class IPlugVST2 : public IPlugFormatBase {
- public:
-  IPlugVST2(const InstanceInfo& info, const Config& config)
-      : IPlugFormatBase(config, kAPIVST2), mHostCallback(info.hostCallback) {}
-  void* GetHostCallback() const { return mHostCallback; }
-
- private:
-  void* mHostCallback;
-};
-
-class IPlugAAX : public IPlugFormatBase {
- public:
-  IPlugAAX(const InstanceInfo&, const Config& config) : IPlugFormatBase(config, kAPIAAX) {}
-};
+// IPlugVST2 and IPlugAAX: platform/vst2/IPlugVST2.h and platform/aax/IPlugAAX.h.
 
 }  // namespace iplug

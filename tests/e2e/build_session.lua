@@ -75,6 +75,10 @@ for k, spec in ipairs(SPEC.tracks) do
 	local t = tl:front()
 	if t:name() ~= spec.name then fail("track got renamed to " .. t:name()) end
 
+	-- As Ardour's GUI makes tracks: the outputs stay as created, whatever a plug-in offers
+	-- (a VST2 effect announces all the channels of its largest configuration).
+	t:set_strict_io(true)
+
 	local pos = 0
 	for _, p in ipairs(spec.plugins) do
 		local proc = ARDOUR.LuaAPI.new_plugin(s, p.id, plugin_types[p.kind], "")

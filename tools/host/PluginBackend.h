@@ -69,6 +69,8 @@ struct Transport {
 
 struct HostOptions {
   std::string hostName = "Varnolt Host";  // what the plug-in learns as the host application
+  int hostVersion = 0;                    // VST2: the host's vendor version (decimal digits, 7.3.0 is 70300)
+  bool programChunk = false;              // VST2: state as the program chunk instead of the bank
 };
 
 class PluginInstance {

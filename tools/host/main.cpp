@@ -7,7 +7,8 @@
 //   varnolt-host buses  PLUGIN [--host NAME] [--propose IN:OUT]...
 //                                                    buses, then each proposal's answer and the buses after it
 //   varnolt-host run    PLUGIN [options] --instance [instance options] [--instance ...]
-//       options:  --host NAME  --block N  --precision 32|64  --out-bits 32|64  --rate HZ  --tail FRAMES  --stopped
+//       options:  --host NAME  --host-version N (VST2)  --program-chunk (VST2 state)  --block N  --precision 32|64
+//                 --out-bits 32|64  --rate HZ  --tail FRAMES  --stopped
 //       instance: --in WAV [--in-channels 1,2]  --out WAV  --set NAME=VALUE  --set-at FRAME:NAME=VALUE  --state-in FILE
 //                 --state-out FILE  --automation CSV  --events FILE  --layout IN:OUT
 //       NAME is a parameter id or title; VALUE a display text or number as the plug-in reads it, or #normalised.
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
     };
     try {
       if (arg == "--host") opt.host.hostName = next();
+      else if (arg == "--host-version") opt.host.hostVersion = std::stoi(next());
+      else if (arg == "--program-chunk") opt.host.programChunk = true;
       else if (arg == "--block") opt.blockSize = std::stoi(next());
       else if (arg == "--precision") opt.double64 = next() == "64";
       else if (arg == "--out-bits") opt.outBits = std::stoi(next());

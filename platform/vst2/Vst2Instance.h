@@ -1,0 +1,71 @@
+#pragma once
+// The VST2 wrapper's own state, behind IPlugVST2: only the wrapper's sources see it.
+#include <memory>
+#include <vector>
+
+#include "platform/IByteChunk.h"
+#include "platform/IHostLink.h"
+#include "platform/vst2/IPlugVST2.h"
+#include "platform/vst2/Vst2Api.h"
+
+namespace iplug {
+
+// A speaker arrangement with room for the largest channel configuration.
+struct Vst2SpeakerArrangement {
+  explicit Vst2SpeakerArrangement(int maxChannels);
+  VstSpeakerArrangement* Get() { return reinterpret_cast<VstSpeakerArrangement*>(mBytes.get()); }
+  void Fill(int nChannels);
+
+ private:
+  std::unique_ptr<unsigned char[]> mBytes;
+};
+
+struct Vst2Instance final : IHostLink {
+  Vst2Instance(IPlugVST2& plug, audioMasterCallback host);
+
+  // Host thread (UI thread for most requests, any thread for a few): one dispatcher request.
+  // effClose deletes the plug-in and with it this object.
+  VstIntPtr Dispatch(int opcode, int index, VstIntPtr value, void* ptr, float opt);
+
+  // --- IHostLink: any thread the plug-in calls from (the audio thread included).
+  void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+  void InformHostOfLatencyChange(int latency) override;
+
+  // --- Audio thread (Vst2Process.cpp). Never allocates: works in blocks of the buffers' size.
+  template <typename T>
+  void Process(T** inputs, T** outputs, int nFrames, bool accumulate);
+  // Host thread, while processing is off: sizes the buffers for the host's block size.
+  void AllocateBuffers();
+
+  // --- Chunks (Vst2Chunks.cpp), host thread. Results as the dispatcher returns them.
+  VstIntPtr GetChunk(bool isProgram, void** data);
+  VstIntPtr SetChunk(bool isProgram, const void* data, VstIntPtr size);
+
+  VstIntPtr CallHost(int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.f);
+
+  AEffect mEffect{};
+  IPlugVST2& mPlug;
+  audioMasterCallback mHost;
+
+ private:
+  void Open();
+  void Resume();
+  VstIntPtr SetSpeakerArrangement(const VstSpeakerArrangement* in, const VstSpeakerArrangement* out);
+  VstIntPtr GetSpeakerArrangement(VstSpeakerArrangement** in, VstSpeakerArrangement** out);
+  VstIntPtr CanDo(const char* what) const;
+  void FetchTimeInfo();
+  bool WriteBank(IByteChunk& chunk);
+  bool ReadBank(const IByteChunk& chunk, int pos);
+
+  IByteChunk mHostChunk;  // the last chunk handed to the host; valid until the next request
+  Vst2SpeakerArrangement mInArrangement, mOutArrangement;
+
+  // Double buffers the plug-in processes: mCapacity frames per channel.
+  std::vector<double> mInData, mOutData;
+  std::vector<double*> mIn, mOut;
+  int mCapacity = 0;
+};
+
+}  // namespace iplug

@@ -1,0 +1,89 @@
+// Audio of the VST2 wrapper: the host's float or double buffers in, the plug-in's double
+// blocks through, the host's buffers out.
+#include <algorithm>
+
+#include "platform/vst2/Vst2Instance.h"
+
+namespace iplug {
+namespace {
+
+// Most a single call to the plug-in processes; longer host blocks are split.
+constexpr int kMaxFramesPerCall = 8192;
+
+}  // namespace
+
+void Vst2Instance::AllocateBuffers() {
+  const int frames = std::clamp(mPlug.GetBlockSize(), 1, kMaxFramesPerCall);
+  if (frames == mCapacity) return;
+  const int nIn = mEffect.numInputs, nOut = mEffect.numOutputs;
+  mInData.assign(static_cast<size_t>(nIn) * frames, 0.0);
+  mOutData.assign(static_cast<size_t>(nOut) * frames, 0.0);
+  mIn.resize(nIn);
+  mOut.resize(nOut);
+  for (int c = 0; c < nIn; ++c) mIn[c] = mInData.data() + static_cast<size_t>(c) * frames;
+  for (int c = 0; c < nOut; ++c) mOut[c] = mOutData.data() + static_cast<size_t>(c) * frames;
+  mCapacity = frames;
+}
+
+void Vst2Instance::FetchTimeInfo() {
+  ITimeInfo info;
+  const auto* t = reinterpret_cast<const VstTimeInfo*>(
+      CallHost(audioMasterGetTime, 0, kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid | kVstTimeSigValid));
+  if (t) {
+    info.mSamplePos = t->samplePos;
+    if (t->flags & kVstTempoValid) info.mTempo = t->tempo;
+    if (t->flags & kVstPpqPosValid) info.mPPQPos = t->ppqPos;
+    if (t->flags & kVstBarsValid) info.mLastBar = t->barStartPos;
+    if (t->flags & kVstCyclePosValid) {
+      info.mCycleStart = t->cycleStartPos;
+      info.mCycleEnd = t->cycleEndPos;
+    }
+    if (t->flags & kVstTimeSigValid) {
+      info.mNumerator = t->timeSigNumerator;
+      info.mDenominator = t->timeSigDenominator;
+    }
+    info.mTransportIsRunning = t->flags & kVstTransportPlaying;
+    info.mTransportLoopEnabled = t->flags & kVstTransportCycleActive;
+  }
+  mPlug.SetTimeInfo(info);
+}
+
+template <typename T>
+void Vst2Instance::Process(T** inputs, T** outputs, int nFrames, bool accumulate) {
+  if (nFrames <= 0 || mCapacity <= 0) return;
+  FetchTimeInfo();
+  const int nIn = std::min(mPlug.NInChansConnected(), mEffect.numInputs);
+  const int nOut = std::min(mPlug.NOutChansConnected(), mEffect.numOutputs);
+
+  for (int done = 0; done < nFrames;) {
+    const int n = std::min(nFrames - done, mCapacity);
+    // A missing host buffer reads as silence.
+    for (int c = 0; c < nIn; ++c) {
+      const T* src = inputs ? inputs[c] : nullptr;
+      double* dst = mIn[c];
+      if (src)
+        for (int i = 0; i < n; ++i) dst[i] = static_cast<double>(src[done + i]);
+      else
+        std::fill(dst, dst + n, 0.0);
+    }
+    mPlug.ProcessBlock(mIn.data(), mOut.data(), n);
+    for (int c = 0; c < mEffect.numOutputs; ++c) {
+      T* dst = outputs ? outputs[c] : nullptr;
+      if (!dst) continue;
+      dst += done;
+      if (c >= nOut) {
+        if (!accumulate) std::fill(dst, dst + n, T(0));
+      } else if (accumulate) {
+        for (int i = 0; i < n; ++i) dst[i] += static_cast<T>(mOut[c][i]);
+      } else {
+        for (int i = 0; i < n; ++i) dst[i] = static_cast<T>(mOut[c][i]);
+      }
+    }
+    done += n;
+  }
+}
+
+template void Vst2Instance::Process<float>(float**, float**, int, bool);
+template void Vst2Instance::Process<double>(double**, double**, int, bool);
+
+}  // namespace iplug
