@@ -75,7 +75,7 @@ class Vst3InArdourTest(unittest.TestCase):
         tracks = [Track("mixer", [0.0] * int(SECONDS * RATE), [mixer], after=names)]
         tracks += [Track(n, SPEAKERS[n], [Plugin("vst3", NAME, {"Plugin Mode": PLUGIN_MODE_SEND_CH1 + k})])
                    for k, n in enumerate(names)]
-        return run_session(tracks, [("vst3", BUNDLE)], process_threads=0)
+        return run_session(tracks, [("vst3", BUNDLE)], process_threads=1)
 
     def check_common(self, out):
         a, b, c = SPEAKERS["a"], SPEAKERS["b"], SPEAKERS["c"]
