@@ -37,10 +37,12 @@ const bool kExchangeBuilt = (InitChannelExchange(), true);
 void InitChannelExchange() {
   if (gChannelExchange) return;
   auto** table = new (std::nothrow) ChannelExchangeSlot*[kExchangeSlotCount];
-  if (!table) return;
+  // The slots side by side: a mixer writes all 32 every sample, and slots scattered
+  // between the sample buffers would share cache sets.
+  auto* slots = new (std::nothrow) ChannelExchangeSlot[kExchangeSlotCount];
+  if (!table || !slots) return;  // gChannelExchange stays null: no instance can exchange audio
   for (int i = 0; i < kExchangeSlotCount; ++i) {
-    table[i] = new (std::nothrow) ChannelExchangeSlot;
-    if (!table[i]) return;  // gChannelExchange stays null: no instance can exchange audio
+    table[i] = &slots[i];
     for (ExchangeBuffer*& e : table[i]->mBuffers) {
       e = new (std::nothrow) ExchangeBuffer;
       // The samples are not cleared: the mixer reads only entries a sender filled.

@@ -24,7 +24,7 @@ struct ExchangeBuffer {
 // the entries the mixer reads in place are marked in mMixerHeld until its block
 // ends, so the sender never refills them meanwhile. Every other field is a single
 // tear-free value written by one side and read by the other.
-struct ChannelExchangeSlot {
+struct alignas(64) ChannelExchangeSlot {
   ExchangeBuffer* mBuffers[kExchangeRingSize] = {};
   std::atomic<int32_t> mReadIndex{0};
   std::atomic<int32_t> mWriteIndex{0};

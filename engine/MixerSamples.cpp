@@ -65,6 +65,16 @@ template <int Lanes>
   }
 }
 
+// Every slot's gain, every sample: the channel's gain when this mixer propagates
+// gains (0 beyond the active channels), else 1.
+template <int Lanes>
+[[gnu::always_inline]] inline void HandBackGainsTo(MixerBlockData& b) {
+  if (!b.slots[0]) return;  // no exchange table
+  alignas(64) double gain[kExchangeSlotCount];
+  for (int k = 0; k < kExchangeSlotCount; ++k) gain[k] = b.slotGetsGain ? (k < Lanes ? b.g[k] : 0.0) : 1.0;
+  for (int k = 0; k < kExchangeSlotCount; ++k) b.slots[k]->mGain = gain[k];
+}
+
 // Meter and automation ticks inside the block (they also advance per block).
 inline void Varnolt::StepGainTimers(MixerBlockData& b) {
   if (AdvanceSampleTimer(mMeterTimer, 1)) mMeterUpdatePending = true;
@@ -181,8 +191,7 @@ VARNOLT_SIMD_CLONES void Varnolt::ProcessMixerSamples(MixerBlockData& b, int nFr
       }
     }
 
-    for (int k = 0; k < kExchangeSlotCount; ++k)
-      if (b.slots[k]) b.slots[k]->mGain = b.slotGetsGain ? (k < Lanes ? b.g[k] : 0.0) : 1.0;
+    HandBackGainsTo<Lanes>(b);
     if (b.multiOutput) {
       MeasureMain(0.0, 0.0);
     }
@@ -253,8 +262,7 @@ VARNOLT_SIMD_CLONES void Varnolt::ProcessReverseSamples(MixerBlockData& b, int n
       MeasureMain(std::fabs(oL), std::fabs(oR));
     }
 
-    for (int k = 0; k < kExchangeSlotCount; ++k)
-      if (b.slots[k]) b.slots[k]->mGain = b.slotGetsGain ? (k < Lanes ? b.g[k] : 0.0) : 1.0;
+    HandBackGainsTo<Lanes>(b);
     if (b.multiOutput) {
       MeasureMain(0.0, 0.0);
     }
