@@ -15,7 +15,9 @@ target_include_directories(vst3_interfaces PUBLIC ${CMAKE_SOURCE_DIR})
 set_target_properties(vst3_interfaces PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_compile_options(vst3_interfaces PRIVATE -w)  # the installed sources are not ours to clean
 
-set(VARNOLT_EXPORT_FLAGS -Wl,-Bsymbolic -Wl,--no-undefined)
+# nodelete: once a host has loaded a deliverable it stays loaded, so its process-wide exchange
+# table, which lives as long as the process, is not lost when a host unloads and reloads it.
+set(VARNOLT_EXPORT_FLAGS -Wl,-Bsymbolic -Wl,--no-undefined -Wl,-z,nodelete)
 
 # --- Varnolt.vst3: the Linux VST3 bundle.
 set(VARNOLT_VST3_BUNDLE ${CMAKE_BINARY_DIR}/Varnolt.vst3)
