@@ -1,4 +1,4 @@
-// Hooks whose owner, the editor, is not in this build: without an editor they have nothing to act on.
+// Hooks of the editor, which this build does not have: with no editor open they have nothing to act on.
 #include "core/Varnolt.h"
 
 namespace varnolt {
