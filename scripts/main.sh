@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build demo
-build=${BUILD_DIR:-build}
+build=${BUILD_DIR:-build-main}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOLT_TESTS=OFF -DVARNOLT_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "tests/support/RunCommand.h"
 #include "tests/vst2/FakeVst2Host.h"
 #include "tools/host/WavFile.h"
 
@@ -19,23 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolResult {
-  int rc = -1;
-  std::string out;
-};
+using ToolResult = CommandResult;
 
-ToolResult RunTool(const std::string& args) {
-  const std::string cmd = std::string(HOST_TOOL) + " " + args + " 2>&1";
-  ToolResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+ToolResult RunTool(const std::string& args) { return RunCommand(std::string(HOST_TOOL) + " " + args); }
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream f(path, std::ios::binary);
@@ -57,7 +44,7 @@ class Vst2HostTool : public testing::Test {
 
 TEST_F(Vst2HostTool, InfoShowsBothEntriesAndOneProgram) {
   const ToolResult r = RunTool(std::string("info ") + VST2_LIBRARY);
-  ASSERT_EQ(r.rc, 0) << r.out;
+  ASSERT_EQ(r.exitCode, 0) << r.out;
   for (const char* line : {"format: VST2", "entry VSTPluginMain: yes", "entry main: yes", "main equivalent: yes",
                            "parameters: 309", "programs: 1", "inputs: 64", "outputs: 64", "class 0 name: Varnolt",
                            "class 0 vendor: Keldrith", "class 0 version: 20100", "product: Varnolt"})
@@ -66,7 +53,7 @@ TEST_F(Vst2HostTool, InfoShowsBothEntriesAndOneProgram) {
 
 TEST_F(Vst2HostTool, ParamsListNamesUnitsAndDisplayTexts) {
   const ToolResult r = RunTool(std::string("params ") + VST2_LIBRARY);
-  ASSERT_EQ(r.rc, 0) << r.out;
+  ASSERT_EQ(r.exitCode, 0) << r.out;
   for (const char* line : {"count: 309\n", "\n2\tPlugin Mode\t\t0\t0.000000\tInt. Mixer\t", "\n7\tNoiseGate\tdBFS\t",
                            "\n14\tWrite Automation Off/On\t\t0\t0.000000\tOff\t",
                            "\n306\tPropagate sender gain Off/On\t", "\n304\tOUT:Ch32 Strength\tdB\t0\t0.000000\t-144.0\t"})
@@ -115,7 +102,7 @@ TEST_F(Vst2HostTool, ProcessingEqualsThePlugInCalledDirectly) {
     SCOPED_TRACE(precision);
     const ToolResult r = RunTool(Run(std::string("--block 256 --out-bits 64 --precision ") + precision +
                                      " --instance --in " + Path("in.wav") + " --out " + Path("out.wav")));
-    ASSERT_EQ(r.rc, 0) << r.out;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("arrangement (from input) accepted"), std::string::npos) << r.out;
     host::Audio out;
     ASSERT_TRUE(host::ReadWav(Path("out.wav"), out, error)) << error;
@@ -134,20 +121,20 @@ TEST_F(Vst2HostTool, BankAndProgramChunksRoundTripAndARejectedChunkFails) {
     SCOPED_TRACE(*kind ? "program" : "bank");
     const std::string opts = std::string(kind) + "--tail 512 ";
     ToolResult r = RunTool(Run(opts + "--instance --state-out " + Path("fresh.bin")));
-    ASSERT_EQ(r.rc, 0) << r.out;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
     r = RunTool(Run(opts + "--instance --set \"Plugin Mode=Ext. Mixer\" --set \"Channel Count=4\" --state-out " +
                     Path("a.bin")));
-    ASSERT_EQ(r.rc, 0) << r.out;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(ReadBytes(Path("a.bin")), ReadBytes(Path("fresh.bin")));
 
     r = RunTool(Run(opts + "--instance --state-in " + Path("a.bin") + " --state-out " + Path("b.bin")));
-    ASSERT_EQ(r.rc, 0) << r.out;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("state load ok"), std::string::npos) << r.out;
     EXPECT_EQ(ReadBytes(Path("b.bin")), ReadBytes(Path("a.bin")));
 
     std::ofstream(Path("junk.bin"), std::ios::binary) << "RIFF\x10\x00\x00\x00 this is not a state";
     r = RunTool(Run(opts + "--instance --state-in " + Path("junk.bin")));
-    EXPECT_EQ(r.rc, 3) << r.out;
+    EXPECT_EQ(r.exitCode, 3) << r.out;
     EXPECT_NE(r.out.find("state load failed"), std::string::npos) << r.out;
   }
 }
@@ -167,7 +154,7 @@ TEST_F(Vst2HostTool, TheHostSeesWriteGesturesAndTheGainAutomation) {
     const ToolResult r = RunTool(Run(std::string("--host ") + hostName + " --instance --in " + Path("four.wav") +
                                      " --set \"Channel Count=2\" --set \"Write Automation Off/On=On\" --events " +
                                      Path("events.txt")));
-    ASSERT_EQ(r.rc, 0) << r.out;
+    ASSERT_EQ(r.exitCode, 0) << r.out;
     std::ifstream f(Path("events.txt"));
     std::vector<int> begins;
     std::map<int, int> writes;  // parameter -> automation requests

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RunCommand.h"
+
 namespace vst3test {
 
-struct ToolResult {
-  int exitCode = -1;
-  std::string out;  // stdout and stderr
+struct ToolResult : varnolt::test::CommandResult {
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
     std::stringstream ss(out);
@@ -41,16 +41,7 @@ inline ToolResult RunTool(const std::vector<std::string>& args) {
     cmd += ' ';
     cmd += Quote(a);
   }
-  cmd += " 2>&1";
-  ToolResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return ToolResult{varnolt::test::RunCommand(cmd)};
 }
 
 inline std::string Bundle() { return VST3_BUNDLE; }
