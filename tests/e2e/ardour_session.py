@@ -27,6 +27,7 @@ ARDOUR_LIB = "/usr/lib/ardour7"
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = ("ardour7-new_session", "ardour7-lua", "ardour7-export")
 
+BUILD_ATTEMPTS = 3
 EXPORT_ATTEMPTS = 8
 
 # Environment variable naming the folder Ardour searches for each plug-in kind.
@@ -212,12 +213,6 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
         env.update(extra_env or {})
 
         sess_dir, sess_name = os.path.join(work, "session"), "e2e"
-        shutil.rmtree(sess_dir, ignore_errors=True)
-        p = _run(["ardour7-new_session", "-s", str(rate), "-m", str(len(tracks)), sess_dir, sess_name],
-                 env, log, timeout)
-        if p.returncode != 0:
-            raise ArdourError("ardour7-new_session failed, see " + log.name)
-
         spec = dict(session_dir=sess_dir, session_name=sess_name, driver=driver,
                     # record a little past the end so every input sample lands inside the take
                     record_samples=frames + rate // 10, record_timeout=max(60.0, 4.0 * frames / rate),
@@ -225,10 +220,26 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
         spec_path = os.path.join(work, "spec.lua")
         with open(spec_path, "w") as f:
             f.write(_spec_lua(spec))
-        p = _run(["ardour7-lua", os.path.join(HERE, "build_session.lua"), spec_path], env, log, timeout)
-        errors = [l[len("E2E error "):] for l in p.stdout.splitlines() if l.startswith("E2E error ")]
-        if errors or "E2E done" not in p.stdout:
-            raise ArdourError("building the session failed: " + ("; ".join(errors) or "see " + log.name))
+        # On a loaded machine Ardour's tools now and then die of a signal, and a track now and
+        # then records no take although it was armed; such a session is built again from scratch.
+        for attempt in range(BUILD_ATTEMPTS):
+            last = attempt == BUILD_ATTEMPTS - 1
+            shutil.rmtree(sess_dir, ignore_errors=True)
+            p = _run(["ardour7-new_session", "-s", str(rate), "-m", str(len(tracks)), sess_dir, sess_name],
+                     env, log, timeout)
+            if p.returncode != 0:
+                if p.returncode > 0 or last:
+                    raise ArdourError("ardour7-new_session failed, see " + log.name)
+                log.write("E2E building the session again: ardour7-new_session died of a signal\n")
+                continue
+            p = _run(["ardour7-lua", os.path.join(HERE, "build_session.lua"), spec_path], env, log, timeout)
+            errors = [l[len("E2E error "):] for l in p.stdout.splitlines() if l.startswith("E2E error ")]
+            if not errors and "E2E done" in p.stdout:
+                break
+            retry = all(" takes, not 1" in e for e in errors) if errors else p.returncode < 0
+            if not retry or last:
+                raise ArdourError("building the session failed: " + ("; ".join(errors) or "see " + log.name))
+            log.write(f"E2E building the session again: {'; '.join(errors) or 'ardour7-lua died of a signal'}\n")
 
         root = ET.parse(os.path.join(sess_dir, sess_name + ".ardour")).getroot()
         _check_wiring(root, spec["tracks"])
