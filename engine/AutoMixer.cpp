@@ -70,8 +70,8 @@ void Varnolt::ProcessAutoMixer(double** inputs, double** outputs, int nFrames, i
       if (present) {
         b.in[2 * k] = e->mChannels[0];
         b.in[2 * k + 1] = e->mChannels[1];
-        // A block longer than an entry reads silence past its end.
-        b.inFrames[2 * k] = b.inFrames[2 * k + 1] = kExchangeBufferFrames;
+        // A block longer than what the sender handed over reads silence past its end.
+        b.inFrames[2 * k] = b.inFrames[2 * k + 1] = e->mFrames;
       }
       mChannels[k].mInputPresent = present ? 1 : 0;
     }

@@ -13,9 +13,11 @@ inline constexpr int kExchangeSlotCount = 32;
 inline constexpr int kExchangeBufferFrames = 8192;
 inline constexpr int kExchangeRingSize = 2;
 
-// One ring entry: a left and a right channel of kExchangeBufferFrames samples.
+// One ring entry: a left and a right channel of kExchangeBufferFrames samples, of
+// which the sender filled the first mFrames (written before it publishes the entry).
 struct ExchangeBuffer {
   double** mChannels = nullptr;
+  int32_t mFrames = 0;
 };
 
 // One send channel. The ring fields are the only ones whose order matters between

@@ -35,6 +35,7 @@ void Varnolt::HandOverInput(double** inputs, int nFrames, int nIn) {
     CopyChannelBuffer(inputs[0], e->mChannels[0], frames, 0);
     CopyChannelBuffer(nIn > 1 ? inputs[1] : inputs[0], e->mChannels[1], frames, 0);
   }
+  e->mFrames = std::max(frames, 0);
   PublishExchangeBuffer(slot);
 }
 

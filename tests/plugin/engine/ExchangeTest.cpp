@@ -167,6 +167,27 @@ TEST_F(ExchangeAudio, LongMixerBlockReadsSilencePastTheEntry) {
   EXPECT_EQ(p.mixer.out[0][9999], 0.0);
 }
 
+// A mixer block longer than the sender's reads silence past what the sender handed
+// over, never the rest of an older, longer block in the same entry.
+TEST_F(ExchangeAudio, ShortSenderBlockReadsSilencePastItsEnd) {
+  struct Case {
+    int senderFrames, mixerFrames;
+  };
+  for (const Case c : {Case{256, 512}, Case{1, 512}, Case{4000, 8192}}) {
+    SCOPED_TRACE(c.senderFrames);
+    ExchangePair p;
+    p.mixer.Set(kMixMode, kMixModeOff);
+    p.mixer.Set(ChannelParam(1, kChBypass), 1);  // gain 1 from the first sample
+    p.mixer.Set(kChannelCount, 1);
+    for (int b = 0; b < 200; ++b) p.Block(0.9, c.mixerFrames);  // both entries hold 0.9 throughout
+    p.sender.RunConstant(c.senderFrames, {0.5, 0.5});
+    p.mixer.RunConstant(c.mixerFrames, {0.0, 0.0});
+    EXPECT_NEAR(p.mixer.out[0][c.senderFrames - 1], 0.5, 1e-9);
+    EXPECT_EQ(p.mixer.out[0][c.senderFrames], 0.0);
+    EXPECT_EQ(p.mixer.out[0][c.mixerFrames - 1], 0.0);
+  }
+}
+
 TEST_F(ExchangeAudio, MonoSenderHandsOverInputZeroTwice) {
   EngineRig sender(1, 1);
   sender.Set(kPluginMode, kPluginModeSendCh1 + 5);
