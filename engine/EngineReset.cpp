@@ -41,22 +41,23 @@ void Varnolt::ResetDsp() {
 }
 
 // Thread of the parameter change (host, preset recall, editor) or ResetDsp; takes no
-// lock. The new coefficients act from the next block on; no running value is cleared.
+// lock, so it reads the rate every detector was last reset with from the cached rate,
+// never from the records a concurrent reset rewrites. The new coefficients act from
+// the next block on; no running value is cleared.
 void Varnolt::UpdateTimeConstants() {
   const double attack = mAttack, hold = mHold, release = mRelease;
   const int32_t delay = mPreDelayMode * kPreDelayStep;
   const double rate = mCachedSampleRate;
   for (int k = 0; k < kNumChannels; ++k) {
-    SetEnvelopeTimesSeconds(mInputDetectors[k].mEnvelope, mInputDetectors[k].mSampleRate, attack, hold, release);
-    SetEnvelopeTimesSeconds(mOutputDetectors[k].mEnvelope, mOutputDetectors[k].mSampleRate, attack, hold,
-                            release);
+    SetEnvelopeTimesSeconds(mInputDetectors[k].mEnvelope, rate, attack, hold, release);
+    SetEnvelopeTimesSeconds(mOutputDetectors[k].mEnvelope, rate, attack, hold, release);
     SetEnvelopeTimesSeconds(mGainSmoothers[k], rate, attack, hold, release);
     SetDelayLength(mPreDelayL[k], delay);
     SetDelayLength(mPreDelayR[k], delay);
   }
   for (LevelDetector* d : {&mMainDetectorL, &mMainDetectorR})
-    SetEnvelopeTimes(d->mEnvelope, TimeCoefficient(d->mSampleRate, attack), TimeCoefficient(d->mSampleRate, release),
-                     SampleCount(d->mSampleRate, 0.0));
+    SetEnvelopeTimes(d->mEnvelope, TimeCoefficient(rate, attack), TimeCoefficient(rate, release),
+                     SampleCount(rate, 0.0));
 
   // Every update restarts a sender's gain at unity.
   const double sendCoef = TimeCoefficient(rate, kSendGainSeconds);
@@ -64,7 +65,7 @@ void Varnolt::UpdateTimeConstants() {
   ResetSmoother(mSendGainSmoother, 1.0);
 
   for (LevelDetector* d : {&mSendInDetector, &mSendOutDetector}) {
-    const double c = TimeCoefficient(d->mSampleRate, kSendDetectorSeconds);
+    const double c = TimeCoefficient(rate, kSendDetectorSeconds);
     SetEnvelopeTimes(d->mEnvelope, c, c, 0);
   }
   mPreDelayLatency = LatencyFromPreDelay();

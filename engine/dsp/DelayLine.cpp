@@ -51,14 +51,14 @@ bool AllocateDelayLine(DelayLine& line, int32_t capacity) {
   double* buffer = capacity > 0 ? AllocateZeroed(capacity) : nullptr;
   const int32_t granted = buffer ? capacity : 0;
   line.mBuffer = buffer;
-  line.mCapacity = granted;
+  StoreRelaxed(line.mCapacity, granted);
   StoreRelaxed(line.mLength, granted);
   return capacity <= 0 || buffer != nullptr;
 }
 
 void SetDelayLength(DelayLine& line, int32_t samples) {
   if (samples == LoadRelaxed(line.mLength)) return;
-  StoreRelaxed(line.mLength, std::clamp(samples, 0, line.mCapacity));
+  StoreRelaxed(line.mLength, std::clamp(samples, 0, LoadRelaxed(line.mCapacity)));
 }
 
 }  // namespace varnolt

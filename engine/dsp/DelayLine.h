@@ -2,6 +2,7 @@
 // Circular delay of the pre-delay. The buffer is allocated at engine resets
 // (fresh zero pages, so capacity never touched costs no resident memory); the length may
 // change from the parameter thread while the audio thread steps the line.
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/dsp/RelaxedAccess.h"
@@ -36,7 +37,9 @@ void SetDelayLength(DelayLine& line, int32_t samples);
 
 // One sample: the input of mLength samples earlier.
 inline double ProcessDelayLine(DelayLine& line, double x) {
-  const int32_t length = LoadRelaxed(line.mLength);
+  // A length clamped against the capacity before a reset replaced the buffer may
+  // exceed the new one; the capacity itself changes only while no block runs.
+  const int32_t length = std::min(LoadRelaxed(line.mLength), line.mCapacity);
   if (length <= 0) return x;
   int32_t pos = line.mPos;
   const double y = line.mBuffer[pos];

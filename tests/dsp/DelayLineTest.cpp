@@ -52,6 +52,25 @@ TEST(DelayLineTest, LengthIsLimitedToTheCapacity) {
   EXPECT_EQ(line.mLength, 0);
 }
 
+// A length set from another thread against the capacity before a reset replaced the
+// buffer may exceed the new capacity: the line steps within what it holds.
+TEST(DelayLineTest, StaleLengthBeyondTheCapacityStaysInsideTheBuffer) {
+  struct Case {
+    int32_t capacity, staleLength, delay;
+  };
+  for (const Case c : {Case{8, 16, 8}, Case{0, 512, 0}}) {
+    SCOPED_TRACE(c.capacity);
+    DelayLine line;
+    AllocateDelayLine(line, c.capacity);
+    StoreRelaxed(line.mLength, c.staleLength);
+    for (int i = 0; i < 3 * c.staleLength; ++i) {
+      const double y = ProcessDelayLine(line, i + 1.0);
+      ASSERT_EQ(y, i < c.delay ? 0.0 : i + 1.0 - c.delay) << i;
+      ASSERT_LT(line.mPos, c.capacity > 0 ? c.capacity : 1);
+    }
+  }
+}
+
 TEST(DelayLineTest, ReallocationStartsFromSilence) {
   DelayLine line;
   ASSERT_TRUE(AllocateDelayLine(line, 8));
