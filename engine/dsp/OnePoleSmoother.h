@@ -33,7 +33,7 @@ inline void SetSmootherCoefs(OnePoleSmoother& s, double riseCoef, double fallCoe
 
 // Restarts the glide from `value` and forgets the peak; any thread.
 inline void ResetSmoother(OnePoleSmoother& s, double value) {
-  s.mDbFactor = kLinearToDbFactor;
+  StoreRelaxed(s.mDbFactor, kLinearToDbFactor);  // the reset and a time update both write it
   StoreRelaxed(s.mPeak, 0.0);
   StoreRelaxed(s.mValue, value);
 }
