@@ -127,6 +127,7 @@ tresult PLUGIN_API IPlugVST3Component::setState(IBStream* stream) {
     for (;;) {
       int32 got = 0;
       if (stream->read(buf, sizeof buf, &got) != kResultOk || got <= 0) break;
+      if (got > static_cast<int32>(sizeof buf)) return kResultFalse;  // a broken stream: more than buf holds
       if (chunk.Size() + got > kMaxStateBytes) return kResultFalse;
       chunk.PutBytes(buf, got);
     }

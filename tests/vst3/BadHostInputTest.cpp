@@ -260,5 +260,23 @@ TEST_F(BadHostInput, GarbledStatesNeverCrash) {
   EXPECT_GE(out.Bytes().size(), 4u);
 }
 
+// A stream that says it read more than it was asked for: the bytes past what was asked are not
+// the stream's, and the state is refused rather than read on into them.
+TEST_F(BadHostInput, AStreamThatOverstatesWhatItReadIsRefused) {
+  struct OverstatingStream : host::vst3::MemoryStream {
+    using MemoryStream::MemoryStream;
+    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+      const tresult r = MemoryStream::read(buffer, numBytes, numBytesRead);
+      // The last, short read claims more than the whole buffer.
+      if (numBytesRead && *numBytesRead > 0 && *numBytesRead < numBytes) *numBytesRead = numBytes + 16;
+      return r;
+    }
+  };
+  host::vst3::MemoryStream saved;
+  ASSERT_EQ(mComponent->getState(&saved), kResultOk);
+  OverstatingStream stream(saved.Bytes());
+  EXPECT_NE(mComponent->setState(&stream), kResultOk);
+}
+
 }  // namespace
 }  // namespace vst3test
