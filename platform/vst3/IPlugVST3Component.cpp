@@ -127,11 +127,13 @@ tresult PLUGIN_API IPlugVST3Component::setState(IBStream* stream) {
     for (;;) {
       int32 got = 0;
       if (stream->read(buf, sizeof buf, &got) != kResultOk || got <= 0) break;
+      if (got > static_cast<int32>(sizeof buf)) return kResultFalse;  // a broken stream: more than buf holds
       if (chunk.Size() + got > kMaxStateBytes) return kResultFalse;
       chunk.PutBytes(buf, got);
     }
     const int pos = mPlug->UnserializeState(chunk, 0);
-    if (pos < 0) return kResultFalse;
+    // No block read: the bytes are not a state of ours, and the bypass word would be their first four.
+    if (pos <= 0) return kResultFalse;
     int32 bypass = 0;
     if (chunk.Get(&bypass, pos) < 0) return kResultFalse;  // no room for the bypass word
     mBypass = bypass != 0 ? 1 : 0;

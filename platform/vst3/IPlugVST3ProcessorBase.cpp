@@ -218,6 +218,10 @@ void IPlugVST3ProcessorBase::ProcessChunk(sv::ProcessData& data, bool bypassed, 
       }
     }
   } else if (nOut > 0) {
+    // Without inputs the plug-in may leave its outputs alone; the host's buffers must not
+    // keep what was in them.
+    if (nIn == 0)
+      for (int c = 0; c < nOut; ++c) std::fill_n(mOutPtrs[c], nFrames, 0.0);
     mPlug.ProcessBlock(nIn > 0 ? mInPtrs.data() : nullptr, mOutPtrs.data(), nFrames);
   }
 

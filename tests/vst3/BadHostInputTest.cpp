@@ -195,6 +195,48 @@ TEST_F(BadHostInput, BlocksLongerThanAnnouncedMissingBuffersAndSurplusChannels) 
   EXPECT_EQ(mProcessor->process(data), kResultOk);
 }
 
+// Whatever the host connects on the input side, every output sample of the block is written:
+// a buffer the plug-in leaves alone keeps what the host had in it.
+TEST_F(BadHostInput, OutputsAreWrittenWhenNoInputChannelArrives) {
+  struct Case {
+    int32 sampleSize;
+    int32 numInputs;  // 0: no input bus at all; 1: a bus of 0 channels
+  };
+  for (auto [sampleSize, numInputs] : {Case{sv::kSample32, 0}, Case{sv::kSample32, 1}, Case{sv::kSample64, 0},
+                                       Case{sv::kSample64, 1}}) {
+    SCOPED_TRACE(testing::Message() << "sample size " << sampleSize << ", input buses " << numInputs);
+    mComponent->setActive(false);
+    sv::ProcessSetup setup{sv::kRealtime, sampleSize, 64, 48000.0};
+    ASSERT_EQ(mProcessor->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(mComponent->setActive(true), kResultOk);
+    constexpr int kFrames = 64;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::vector<float>> out32(2, std::vector<float>(kFrames, static_cast<float>(nan)));
+    std::vector<std::vector<double>> out64(2, std::vector<double>(kFrames, nan));
+    float* outPtrs32[2] = {out32[0].data(), out32[1].data()};
+    double* outPtrs64[2] = {out64[0].data(), out64[1].data()};
+    sv::AudioBusBuffers inBus{}, outBus{};
+    outBus.numChannels = 2;
+    if (sampleSize == sv::kSample32)
+      outBus.channelBuffers32 = outPtrs32;
+    else
+      outBus.channelBuffers64 = outPtrs64;
+    sv::ProcessData data{};
+    data.symbolicSampleSize = sampleSize;
+    data.numSamples = kFrames;
+    data.numInputs = numInputs;
+    data.inputs = numInputs > 0 ? &inBus : nullptr;
+    data.numOutputs = 1;
+    data.outputs = &outBus;
+    ASSERT_EQ(mProcessor->process(data), kResultOk);
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < kFrames; ++i) {
+        const double v = sampleSize == sv::kSample32 ? out32[c][i] : out64[c][i];
+        ASSERT_EQ(v, 0.0) << "channel " << c << " frame " << i;
+      }
+  }
+}
+
 TEST_F(BadHostInput, GarbledStatesNeverCrash) {
   EXPECT_NE(mComponent->setState(nullptr), kResultOk);
   EXPECT_NE(mComponent->getState(nullptr), kResultOk);
@@ -216,6 +258,24 @@ TEST_F(BadHostInput, GarbledStatesNeverCrash) {
   host::vst3::MemoryStream out;
   EXPECT_EQ(mComponent->getState(&out), kResultOk);
   EXPECT_GE(out.Bytes().size(), 4u);
+}
+
+// A stream that says it read more than it was asked for: the bytes past what was asked are not
+// the stream's, and the state is refused rather than read on into them.
+TEST_F(BadHostInput, AStreamThatOverstatesWhatItReadIsRefused) {
+  struct OverstatingStream : host::vst3::MemoryStream {
+    using MemoryStream::MemoryStream;
+    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override {
+      const tresult r = MemoryStream::read(buffer, numBytes, numBytesRead);
+      // The last, short read claims more than the whole buffer.
+      if (numBytesRead && *numBytesRead > 0 && *numBytesRead < numBytes) *numBytesRead = numBytes + 16;
+      return r;
+    }
+  };
+  host::vst3::MemoryStream saved;
+  ASSERT_EQ(mComponent->getState(&saved), kResultOk);
+  OverstatingStream stream(saved.Bytes());
+  EXPECT_NE(mComponent->setState(&stream), kResultOk);
 }
 
 }  // namespace

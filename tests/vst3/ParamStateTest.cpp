@@ -86,6 +86,7 @@ TEST_F(ToolTest, BrokenStatesAreReportedAsFailure) {
   const Case cases[] = {
       {"header cut short", std::string("RIFF\x10\x00\x00", 7)},
       {"no room for the bypass word", ""},
+      {"not a state at all", std::string("\x01\x00\x00\x00 some other plug-in's bytes", 31)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
