@@ -8,6 +8,7 @@
 
 #include "core/AAXDescription.h"
 #include "core/Varnolt.h"
+#include "platform/aax/IPlugAAX.h"
 #include "tests/aax/FakeAAXHost.h"
 #include "tests/support/RefusedStates.h"
 
@@ -15,6 +16,12 @@ namespace varnolt::test {
 namespace {
 
 using RegisterFn = AAX_Result (*)(AAX_IHostServices*, AAX_ICollection**);
+
+// The plug-in behind an effect-parameters object of this build's wrapper, or null.
+Varnolt* PlugOf(AAX_IEffectParameters* p) {
+  auto* wrapper = dynamic_cast<iplug::IPlugAAX*>(p);
+  return wrapper ? dynamic_cast<Varnolt*>(&wrapper->Plug()) : nullptr;
+}
 using CanUnloadFn = AAX_Result (*)();
 
 // The built library, registered with a fake host; instances come from its procedures.
@@ -180,7 +187,7 @@ TEST_F(AAXInstances, ARefusedChunkChangesNothing) {
 TEST(AAXWrapper, InitialisationNamesTheHostProToolsTakesTheRateAndRunsNoResetPass) {
   AAX_IEffectParameters* p = CreateEffectParameters();
   ASSERT_NE(p, nullptr);
-  auto* plug = dynamic_cast<Varnolt*>(p);
+  auto* plug = PlugOf(p);
   ASSERT_NE(plug, nullptr);
   EXPECT_EQ(plug->GetHost(), kHostUninit);
   plug->GetParam(kChannelCount)->Set(3);
@@ -195,7 +202,7 @@ TEST(AAXWrapper, InitialisationNamesTheHostProToolsTakesTheRateAndRunsNoResetPas
 
 TEST(AAXWrapper, ThePlugInsOwnChangesReachTheController) {
   AAX_IEffectParameters* p = CreateEffectParameters();
-  auto* plug = dynamic_cast<Varnolt*>(p);
+  auto* plug = PlugOf(p);
   FakeController c;
   ASSERT_EQ(p->Initialize(&c), AAX_SUCCESS);
   // No write gestures in this build.
