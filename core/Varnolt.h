@@ -77,6 +77,7 @@ class Varnolt : public iplug::IPlugFormatBase,
   // Host threads, preset recall (GUI thread); allocates, no lock. Position after the block,
   // startPos when none starts there, -1 when it is damaged or its document is rejected.
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+  int CheckState(const iplug::IByteChunk& chunk, int startPos) const override;
   bool WriteStateChunk(iplug::IByteChunk& chunk) const;
   int ReadStateChunk(const iplug::IByteChunk& chunk, int startPos);
   using IXMLPreset::SavePresetXML;

@@ -80,7 +80,9 @@ AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk
   if (chunk->fSize > 0 && !chunk->fData) return AAX_ERROR_NULL_OBJECT;
   IByteChunk state;
   state.PutBytes(chunk->fData, chunk->fSize);
-  const int end = mPlug->UnserializeState(state, 0);
+  // Checked before it is applied: a chunk from which no state can be read changes nothing.
+  const int checked = mPlug->CheckState(state, 0);
+  const int end = checked > 0 && checked <= state.Size() ? mPlug->UnserializeState(state, 0) : checked;
   // The host's view follows the parameters whether or not the chunk was read.
   if (AAX_IController* controller = mLink.mController)
     for (int i = 0; i < mPlug->NParams(); ++i) controller->PostCurrentValue(i, mPlug->GetParam(i)->GetNormalized());

@@ -59,6 +59,8 @@ struct Vst2Instance final : IHostLink {
   void FetchTimeInfo();
   bool WriteBank(IByteChunk& chunk);
   bool ReadBank(const IByteChunk& chunk, int pos);
+  // Walks the bank's slots from pos: checks each stored state, or applies it and fills the slot.
+  bool ForEachBankSlot(const IByteChunk& chunk, int pos, bool apply);
 
   IByteChunk mHostChunk;  // the last chunk handed to the host; valid until the next request
   Vst2SpeakerArrangement mInArrangement, mOutArrangement;

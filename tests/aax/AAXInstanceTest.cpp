@@ -10,6 +10,7 @@
 #include "core/Varnolt.h"
 #include "platform/aax/IPlugAAX.h"
 #include "tests/aax/FakeAAXHost.h"
+#include "tests/support/RefusedStates.h"
 
 namespace varnolt::test {
 namespace {
@@ -154,6 +155,31 @@ TEST_F(AAXInstances, ChunkCallsRefuseOtherIdsShortRoomAndUnreadableData) {
   EXPECT_EQ(p->SetParameterNormalizedValue(-1, 0.5), AAX_ERROR_INVALID_PARAMETER_ID);
   EXPECT_EQ(p->SetParameterNormalizedValue(kMainVolume_db, std::nan("")), AAX_ERROR_INVALID_ARGUMENT);
   EXPECT_EQ(p->Initialize(nullptr), AAX_ERROR_NULL_OBJECT);
+  p->Release();
+}
+
+// The refused chunks carry the defaults; the instance holds other values and keeps them.
+TEST_F(AAXInstances, ARefusedChunkChangesNothing) {
+  FakeController cf, c;
+  AAX_IEffectParameters* fresh = NewInstance(cf);
+  AAX_IEffectParameters* p = NewInstance(c);
+  const std::vector<uint8_t> defaults = GetState(fresh);
+  ASSERT_EQ(p->SetParameterNormalizedValue(kPluginMode, 1.0 / 33.0), AAX_SUCCESS);
+  ASSERT_EQ(p->SetParameterNormalizedValue(kChannelCount, 3.0 / 31.0), AAX_SUCCESS);
+  ASSERT_EQ(p->SetParameterNormalizedValue(kMainVolume_db, 0.2), AAX_SUCCESS);
+  const std::vector<uint8_t> before = GetState(p);
+  ASSERT_NE(before, defaults);
+  for (const auto& bad : RefusedVariants(defaults, 0)) {
+    SCOPED_TRACE(bad.name);
+    EXPECT_EQ(SetState(p, bad.bytes), AAX_ERROR_INVALID_CHUNK_DATA);
+    EXPECT_EQ(GetState(p), before);
+    double v = 0;
+    ASSERT_EQ(p->GetParameterNormalizedValue(kChannelCount, &v), AAX_SUCCESS);
+    EXPECT_DOUBLE_EQ(v, 3.0 / 31.0);
+  }
+  EXPECT_EQ(SetState(p, defaults), AAX_SUCCESS);
+  EXPECT_EQ(GetState(p), defaults);
+  fresh->Release();
   p->Release();
 }
 
