@@ -9,6 +9,7 @@
 #include "platform/IPlugFormats.h"
 #include "core/HostId.h"
 #include "core/ParamIds.h"
+#include "core/XMLParamKeyTable.h"
 #include "engine/Engine.h"
 #include "persistence/PluginPaths.h"
 #include "persistence/PresetStore.h"
