@@ -1,0 +1,161 @@
+// Draws every bitmap of the editor at double resolution and writes the source that embeds
+// them, with the three fonts, into each deliverable.
+// Usage: varnolt_resgen OUT_DIR ROBOTO ROBOTO_MEDIUM ROBOTO_BOLD ROBOTO_CONDENSED_BOLD
+//                       EMBED_ROBOTO EMBED_VERDANA EMBED_VERDANA_BOLD
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/LayoutTable.h"
+#include "resources/ResourceNames.h"
+#include "resources/gen/Pictures.h"
+
+using namespace varnolt;
+using namespace varnolt::resgen;
+using layout::BitmapSpec;
+
+namespace {
+
+constexpr int kStoredScale = 2;
+
+using FrameFn = std::function<void(cairo_t*, int frame)>;
+
+// One sheet: every frame drawn into its own clipped cell.
+bool WriteSheet(const std::string& dir, const BitmapSpec& spec, const FrameFn& draw, std::string& outPath) {
+  int cols = spec.sideBySide ? spec.frames : 1, rows = spec.sideBySide ? 1 : spec.frames;
+  int w = spec.frameW * cols * kStoredScale, h = spec.frameH * rows * kStoredScale;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_scale(cr, kStoredScale, kStoredScale);
+  for (int i = 0; i < spec.frames; ++i) {
+    cairo_save(cr);
+    cairo_translate(cr, spec.sideBySide ? i * spec.frameW : 0, spec.sideBySide ? 0 : i * spec.frameH);
+    cairo_rectangle(cr, 0, 0, spec.frameW, spec.frameH);
+    cairo_clip(cr);
+    draw(cr, i);
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  outPath = dir + "/" + res::ScaledResourceName(spec.file, kStoredScale);
+  cairo_status_t st = cairo_surface_write_to_png(s, outPath.c_str());
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    std::fprintf(stderr, "resgen: cannot write %s: %s\n", outPath.c_str(), cairo_status_to_string(st));
+    return false;
+  }
+  return true;
+}
+
+std::string PluginModeText(int mode) {
+  if (mode == kPluginModeIntMixer) return "Int. Mixer";
+  if (mode == kPluginModeExtMixer) return "Ext. Mixer";
+  return "Send CH " + std::to_string(mode - kPluginModeSendCh1 + 1);
+}
+
+struct Entry {
+  const BitmapSpec* spec;
+  FrameFn draw;
+};
+
+std::vector<Entry> Pictures(const Fonts& f) {
+  namespace b = layout::bmp;
+  auto sel = [&f](const BitmapSpec& s, std::function<std::string(int)> text, double size) {
+    return Entry{&s, [&f, &s, text, size](cairo_t* cr, int i) {
+                   DrawSelector(cr, f, s.frameW, s.frameH, text(i).c_str(), size);
+                 }};
+  };
+  auto toggle = [&f](const BitmapSpec& s, const char* text, Rgb on) {
+    return Entry{&s, [&f, &s, text, on](cairo_t* cr, int i) { DrawTextButton(cr, f, s.frameW, s.frameH, text, on, i == 1); }};
+  };
+  auto glyph = [](const BitmapSpec& s, Glyph g) {
+    return Entry{&s, [&s, g](cairo_t* cr, int i) { DrawGlyphButton(cr, g, s.frameW, s.frameH, i == 1); }};
+  };
+  return {
+      {&b::kBackground, [&f](cairo_t* cr, int) { DrawMixerBackground(cr, f); }},
+      {&b::kSendBackground, [&f](cairo_t* cr, int) { DrawSendBackground(cr, f); }},
+      glyph(b::kResize, Glyph::Resize),
+      sel(b::kPluginMode, PluginModeText, 10.5),
+      sel(b::kMixerMode, [](int i) { return std::string(layout::kMixModeTexts[i]); }, 10.5),
+      {&b::kSpeech, [&f](cairo_t* cr, int i) { DrawPill(cr, f, i == 1); }},
+      sel(b::kChannelNr, [](int i) { return std::to_string(i + 1); }, 11),
+      sel(b::kGroup, [](int i) { return "CH " + std::string(layout::kGroupTexts[i]); }, 11.5),
+      sel(b::kPreDelay, [](int i) { return std::string(layout::kPreDelayTexts[i]); }, 10.5),
+      {&b::kKnobUni, [](cairo_t* cr, int i) { DrawKnob(cr, i / 100.0, false); }},
+      {&b::kKnobBi, [](cairo_t* cr, int i) { DrawKnob(cr, i / 100.0, true); }},
+      {&b::kAutomation, [](cairo_t* cr, int i) { DrawIconButton(cr, Icon::Automation, i == 1); }},
+      {&b::kMultiChannel, [](cairo_t* cr, int i) { DrawIconButton(cr, Icon::MultiChannel, i == 1); }},
+      {&b::kGroupLabel, [&f](cairo_t* cr, int i) { DrawGroupLabel(cr, f, i); }},
+      glyph(b::kPrevious, Glyph::Previous),
+      glyph(b::kNext, Glyph::Next),
+      glyph(b::kPluginMenu, Glyph::Menu),
+      glyph(b::kUpdateIcon, Glyph::Update),
+      {&b::kMeter, DrawMeterLevel},
+      {&b::kMeterPeak, DrawMeterPeak},
+      {&b::kMeterMark, DrawMeterMark},
+      toggle(b::kModButton, "MOD", col::kAmber),
+      toggle(b::kMono, "MONO", col::kAccent),
+      toggle(b::kMute, "MUTE", col::kRed),
+      toggle(b::kSolo, "SOLO", col::kYellow),
+      toggle(b::kBypass, "BYP", col::kViolet),
+      {&b::kPrioLed, [](cairo_t* cr, int i) { DrawPrioLed(cr, i / 100.0); }},
+      {&b::kOverlay, [&f](cairo_t* cr, int) { DrawOverlay(cr, f); }},
+  };
+}
+
+// Global assembler blocks that pull each file in with .incbin, plus the name table.
+bool WriteEmbedSource(const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
+  std::ofstream out(path);
+  out << "// Generated by varnolt_resgen: the editor's bitmaps and fonts.\n"
+         "#include <cstddef>\n#include \"resources/EmbeddedResources.h\"\n\n";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i].second;
+    if (file.find('"') != std::string::npos || file.find('\\') != std::string::npos) {
+      std::fprintf(stderr, "resgen: unusable path %s\n", file.c_str());
+      return false;
+    }
+    out << "__asm__(\".section .rodata.varnolt_res,\\\"a\\\",@progbits\\n\"\n"
+        << "        \".balign 16\\n.hidden varnolt_res_" << i << "\\n.globl varnolt_res_" << i << "\\n\"\n"
+        << "        \"varnolt_res_" << i << ":\\n.incbin \\\"" << file << "\\\"\\n\"\n"
+        << "        \".hidden varnolt_res_" << i << "_end\\n.globl varnolt_res_" << i << "_end\\n\"\n"
+        << "        \"varnolt_res_" << i << "_end:\\n.previous\\n\");\n";
+  }
+  out << "\nextern \"C\" {\n";
+  for (std::size_t i = 0; i < files.size(); ++i)
+    out << "extern const unsigned char varnolt_res_" << i << "[], varnolt_res_" << i << "_end[];\n";
+  out << "}\n\nnamespace varnolt::res {\n\nconst EmbeddedResource kEmbeddedResources[] = {\n";
+  for (std::size_t i = 0; i < files.size(); ++i)
+    out << "    {\"" << files[i].first << "\", varnolt_res_" << i << ", std::size_t(varnolt_res_" << i
+        << "_end - varnolt_res_" << i << ")},\n";
+  out << "};\nconst std::size_t kNumEmbeddedResources = " << files.size() << ";\n\n}  // namespace varnolt::res\n";
+  return bool(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 9) {
+    std::fprintf(stderr,
+                 "usage: %s OUT_DIR ROBOTO ROBOTO_MEDIUM ROBOTO_BOLD ROBOTO_CONDENSED_BOLD "
+                 "EMBED_ROBOTO EMBED_VERDANA EMBED_VERDANA_BOLD\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::string dir = argv[1];
+  Fonts fonts(argv[2], argv[3], argv[4], argv[5]);
+
+  std::vector<std::pair<std::string, std::string>> files;  // resource name, file
+  for (const Entry& e : Pictures(fonts)) {
+    std::string path;
+    if (!WriteSheet(dir, *e.spec, e.draw, path)) return 1;
+    files.emplace_back(res::ResourceName(e.spec->file, kStoredScale), path);
+  }
+  if (files.size() != sizeof layout::kAllBitmaps / sizeof layout::kAllBitmaps[0]) {
+    std::fprintf(stderr, "resgen: a bitmap of the layout has no picture\n");
+    return 1;
+  }
+  for (int i = 0; i < 3; ++i) files.emplace_back(layout::kFonts[i].resource, argv[6 + i]);
+  return WriteEmbedSource(dir + "/EmbeddedData.cpp", files) ? 0 : 1;
+}
