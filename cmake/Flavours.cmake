@@ -8,7 +8,7 @@ function(varnolt_add_flavour fmt)
   add_library(${lib} STATIC ${VARNOLT_PLUGIN_SOURCES})
   target_compile_definitions(${lib} PUBLIC VARNOLT_FORMAT_${FMT}=1)
   target_include_directories(${lib} PUBLIC ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${lib} PUBLIC varnolt_dsp varnolt_graphics varnolt_param PkgConfig::TINYXML Threads::Threads)
+  target_link_libraries(${lib} PUBLIC varnolt_dsp varnolt_graphics varnolt_resources varnolt_param PkgConfig::TINYXML Threads::Threads)
 endfunction()
 
 find_package(Threads REQUIRED)

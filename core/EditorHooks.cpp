@@ -3,7 +3,6 @@
 
 namespace varnolt {
 
-void Varnolt::UpdateGUIVisibility() {}
 void Varnolt::UpdateEditorTooltips() {}
 // The preset menu control (editor) owns the path of its file prompts.
 std::string Varnolt::PresetMenuFilePath() const { return {}; }

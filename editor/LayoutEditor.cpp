@@ -3,10 +3,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "core/Varnolt.h"
 #include "editor/LayoutTable.h"
-#include "editor/controls/EditorControls.h"
+#include "editor/controls/IBBitmapControlKd.h"
+#include "editor/controls/IBCornerResizerControlKd.h"
+#include "editor/controls/IBKnobMultiControlKd.h"
+#include "editor/controls/IBPopupMenuKd.h"
+#include "editor/controls/IBSwitchControlKd.h"
+#include "editor/controls/IBUpdateControlKd.h"
+#include "editor/controls/IVClickControlHiddenKd.h"
+#include "editor/controls/IVParameterControlHiddenKd.h"
+#include "platform/graphics/IGraphics.h"
+#include "resources/EmbeddedResources.h"
+#if __has_include("editor/controls/IBPresetMenuKd.h")
+#include "editor/controls/IBPresetMenuKd.h"
+#define VARNOLT_HAS_PRESET_MENU 1
+#endif
+#if __has_include("editor/controls/IBInfoMenuKd.h")
+#include "editor/controls/IBInfoMenuKd.h"
+#define VARNOLT_HAS_INFO_MENU 1
+#endif
 
 namespace varnolt {
 
@@ -41,7 +59,7 @@ int LastIdx(IGraphics& g) { return g.NControls() - 1; }
 
 IControl* MakeKnob(IGraphics& g, const Styles& s, float x, float y, int param, const BitmapSpec& b, int width) {
   return new IBKnobMultiControlKd(x, y, param, Load(g, b), s.knobValue, s.knobValueBackground, width,
-                                  EDirection::Vertical, kKnobGearing, /*disablePrompt*/ false,
+                                  kVertical, kKnobGearing, /*disablePrompt*/ false,
                                   /*showValueOnHover*/ true, /*showLabel*/ false, /*valueVAlign*/ 1,
                                   /*alwaysShowValue*/ false, /*fillValueBackground*/ true, /*rightAlignOffset*/ 0.f);
 }
@@ -97,6 +115,12 @@ void AttachChannelStrips(Varnolt& plug, IGraphics& g, const Styles& s) {
 }
 
 void AttachPresetMenu(Varnolt& plug, IGraphics& g, const Styles& s) {
+#ifndef VARNOLT_HAS_PRESET_MENU
+  (void)s;
+  g.AttachControl(new IVClickControlHiddenKd(IRECT(kPresetMenuBounds.l, kPresetMenuBounds.t, kPresetMenuBounds.r,
+                                                   kPresetMenuBounds.b), -1), kCtrlTagPresetMenu, "");
+  plug.mPresetMenuIdx = LastIdx(g);
+#else
   auto rect = [](const Rect& r) { return IRECT(r.l, r.t, r.r, r.b); };
   IControl* menu = new IBPresetMenuKd(
       &plug, rect(kPresetMenuBounds), rect(kPresetMenuRect), rect(kPresetTextRect), s.presetMenu,
@@ -106,9 +130,16 @@ void AttachPresetMenu(Varnolt& plug, IGraphics& g, const Styles& s) {
   g.AttachControl(menu, kCtrlTagPresetMenu, "");
   plug.mPresetMenuIdx = LastIdx(g);
   menu->SetTooltip("Preset menu");
+#endif
 }
 
 void AttachPluginMenu(Varnolt& plug, IGraphics& g) {
+#ifndef VARNOLT_HAS_INFO_MENU
+  IBitmap b = Load(g, bmp::kPluginMenu);
+  g.AttachControl(new IVClickControlHiddenKd(IBitmapBase::FrameRectAt(kPluginMenuX, kPluginMenuY, b), -1),
+                  kCtrlTagPluginMenu, "");
+  (void)plug;
+#else
   char changelog[1024];
   std::snprintf(changelog, sizeof changelog, kChangelogFormat, kProductShortName);
   IControl* menu = new IBInfoMenuKd(&plug, kPluginMenuX, kPluginMenuY, Load(g, bmp::kPluginMenu), kCmdAbout,
@@ -118,6 +149,7 @@ void AttachPluginMenu(Varnolt& plug, IGraphics& g) {
                                     plug.CopyExtraParams(), plug.ExtraParamBase());
   g.AttachControl(menu, kCtrlTagPluginMenu, "");
   menu->SetTooltip("Plugin info and options");
+#endif
 }
 
 }  // namespace
@@ -129,15 +161,17 @@ IColor Varnolt::ColorFromHex(const char* text, int alpha) {
 }
 
 void LayoutEditor(Varnolt& plug, IGraphics& g) {
-  if (g.DrawingContextFailed()) {
+  if (g.GetDrawContextFailed()) {
     plug.SetHasUI(false);
     return;
   }
   if (g.NControls() > 0) return;  // the call after a resize: the controls keep their places
 
+  res::RegisterEmbeddedResources();
+  plug.mEditorThread.store(std::this_thread::get_id(), std::memory_order_release);
   for (const FontSpec& f : kFonts) g.LoadFont(f.id, f.file);
   g.AttachTextEntryControl();
-  g.AttachPopupMenuControl(DEFAULT_LABEL_TEXT, IRECT());
+  g.AttachPopupMenuControl(DefaultLabelText(), IRECT());
   g.EnableMultiTouch(false);
   g.EnableMouseOver(true);
 

@@ -4,6 +4,7 @@
 // backgrounds' labels from them, so pictures and controls cannot drift apart.
 // Geometry is in unscaled pixels of the 875 x 580 editor area.
 #include <cstddef>
+#include <string>
 
 #include "core/ChannelRecord.h"
 #include "core/ParamIds.h"
@@ -181,5 +182,10 @@ constexpr int kNumControls = 576;
 constexpr const char* kMixModeTexts[] = {"Off", "Auto", "Auto Bal.", "Prio"};
 constexpr const char* kPreDelayTexts[] = {"Off", "Short", "Long"};
 constexpr const char* kGroupTexts[] = {"1 - 8", "9 - 16", "17 - 24", "25 - 32"};
+inline std::string PluginModeText(int mode) {
+  if (mode == kPluginModeIntMixer) return "Int. Mixer";
+  if (mode == kPluginModeExtMixer) return "Ext. Mixer";
+  return "Send CH " + std::to_string(mode - kPluginModeSendCh1 + 1);
+}
 
 }  // namespace varnolt::layout
