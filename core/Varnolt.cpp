@@ -45,9 +45,8 @@ Varnolt::Varnolt(const FormatTraits& format)
 
   if (ReadIniInt("GUI", "HasUI", 1) == 0) SetHasUI(false);
 
-  mCachedSampleRate = GetSampleRate();
+  mEngine.Prepare(GetSampleRate(), GetBlockSize());
   mPreDelayLatency = GetLatency();
-  mCachedBlockSize = GetBlockSize();
   mShowAboutRequest = false;
   mUpdateCheckRequest = false;
   mMeterUpdatePending = false;

@@ -147,7 +147,7 @@ constexpr StripControl kStripControls[kControlsPerStrip] = {
     {Kind::Switch, 67, 355, &bmp::kMute, kChMute, 0, "Channel mute, off/on", -1, nullptr},
     {Kind::Switch, 67, 386, &bmp::kSolo, kChSolo, 0, "Channel solo, off/on", -1, nullptr},
     {Kind::Switch, 67, 513, &bmp::kBypass, kChBypass, 0, "Channel bypass, off/on", -1, nullptr},
-    {Kind::Knob, 27, 127, &bmp::kKnobBi, kChPreGain, 6, "Channel pre gain, dB", -1, "GAIN"},
+    {Kind::Knob, 27, 127, &bmp::kKnobBi, kChPreGain, 6, "Channel pre gain, dB", -1, "PRE GAIN"},
     {Kind::Knob, 27, 183, &bmp::kKnobBi, kChWeight, 6, "Channel weight, dB", -1, "WEIGHT"},
     {Kind::Knob, 27, 237, &bmp::kKnobBi, kChPan, 5, "Channel pan position, L/C/R", -1, "PAN"},
     {Kind::Bitmap, 23, 355, &bmp::kMeter, -1, 0, nullptr, kChCtrlInMeter, nullptr},
