@@ -217,6 +217,20 @@ class Varnolt : public iplug::IPlugFormatBase,
   int mSendBackgroundIdx = -1, mBackgroundIdx = -1, mPresetMenuIdx = -1, mGroupOverlayIdx = -1;
   int mMainMeterIdxL = -1, mMainPeakIdxL = -1, mMainMeterIdxR = -1, mMainPeakIdxR = -1, mUpdateIconIdx = -1;
 
+  // --- Editor life cycle and idle work (editor/)
+  // GUI thread: the graphics of a new editor window, at the stored GUI scale.
+  iplug::IGraphics* MakeGraphicsLambda();
+  // GUI thread: builds the controls once the window's drawing context exists, and after resizes.
+  void LayoutLambda(iplug::IGraphics* ui);
+  // GUI thread, after the layout: every control shows its parameter; the editor counts as open.
+  void OnUIOpen() override;
+  // GUI thread, before the graphics and its controls go.
+  void OnUIClose() override;
+  // GUI thread, every 20 ms for the instance's whole life: hands the latency and pending gain
+  // automation to the host; with the editor open also the GUI scale, the update check, the
+  // About box, the version-check page, the update icon, a pending message and the meters.
+  void OnIdle() override;
+
   // --- Editor: meters and visibility (editor/)
   // "#rrggbb" and an alpha as a colour.
   static iplug::IColor ColorFromHex(const char* text, int alpha);

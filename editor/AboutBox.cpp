@@ -4,6 +4,7 @@
 
 #include "core/Varnolt.h"
 #include "editor/UrlText.h"
+#include "platform/graphics/IGraphics.h"
 
 namespace varnolt {
 
@@ -75,6 +76,23 @@ std::string VersionCheckURL(const std::string& productId, const std::string& ver
   }
   if (url.size() > 1024) url.resize(1024);
   return url;
+}
+
+}  // namespace varnolt
+
+namespace varnolt {
+
+void ShowAboutBox(Varnolt& plug) {
+  if (iplug::IGraphics* ui = plug.GetUI()) ui->ShowMessageBox(AboutText(plug).c_str(), "About", iplug::kMB_OK);
+}
+
+bool OpenVersionCheckPage(Varnolt& plug, const char* productId, const char* version, const char* urlFormat) {
+  iplug::IGraphics* ui = plug.GetUI();
+  if (!ui) return false;
+  ui->OpenURL(VersionCheckURL(productId ? productId : "", version ? version : "", urlFormat ? urlFormat : "").c_str());
+  // The browser takes the focus: no control may stay pressed.
+  ui->ReleaseMouseCapture();
+  return false;
 }
 
 }  // namespace varnolt
