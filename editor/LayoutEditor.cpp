@@ -4,27 +4,13 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/Varnolt.h"
 #include "editor/LayoutTable.h"
-#include "editor/controls/IBBitmapControlKd.h"
-#include "editor/controls/IBCornerResizerControlKd.h"
-#include "editor/controls/IBKnobMultiControlKd.h"
-#include "editor/controls/IBPopupMenuKd.h"
-#include "editor/controls/IBSwitchControlKd.h"
-#include "editor/controls/IBUpdateControlKd.h"
-#include "editor/controls/IVClickControlHiddenKd.h"
-#include "editor/controls/IVParameterControlHiddenKd.h"
+#include "editor/controls/EditorControls.h"
 #include "platform/graphics/IGraphics.h"
 #include "resources/EmbeddedResources.h"
-#if __has_include("editor/controls/IBPresetMenuKd.h")
-#include "editor/controls/IBPresetMenuKd.h"
-#define VARNOLT_HAS_PRESET_MENU 1
-#endif
-#if __has_include("editor/controls/IBInfoMenuKd.h")
-#include "editor/controls/IBInfoMenuKd.h"
-#define VARNOLT_HAS_INFO_MENU 1
-#endif
 
 namespace varnolt {
 
@@ -115,12 +101,6 @@ void AttachChannelStrips(Varnolt& plug, IGraphics& g, const Styles& s) {
 }
 
 void AttachPresetMenu(Varnolt& plug, IGraphics& g, const Styles& s) {
-#ifndef VARNOLT_HAS_PRESET_MENU
-  (void)s;
-  g.AttachControl(new IVClickControlHiddenKd(IRECT(kPresetMenuBounds.l, kPresetMenuBounds.t, kPresetMenuBounds.r,
-                                                   kPresetMenuBounds.b), -1), kCtrlTagPresetMenu, "");
-  plug.mPresetMenuIdx = LastIdx(g);
-#else
   auto rect = [](const Rect& r) { return IRECT(r.l, r.t, r.r, r.b); };
   IControl* menu = new IBPresetMenuKd(
       &plug, rect(kPresetMenuBounds), rect(kPresetMenuRect), rect(kPresetTextRect), s.presetMenu,
@@ -130,26 +110,20 @@ void AttachPresetMenu(Varnolt& plug, IGraphics& g, const Styles& s) {
   g.AttachControl(menu, kCtrlTagPresetMenu, "");
   plug.mPresetMenuIdx = LastIdx(g);
   menu->SetTooltip("Preset menu");
-#endif
 }
 
 void AttachPluginMenu(Varnolt& plug, IGraphics& g) {
-#ifndef VARNOLT_HAS_INFO_MENU
-  IBitmap b = Load(g, bmp::kPluginMenu);
-  g.AttachControl(new IVClickControlHiddenKd(IBitmapBase::FrameRectAt(kPluginMenuX, kPluginMenuY, b), -1),
-                  kCtrlTagPluginMenu, "");
-  (void)plug;
-#else
   char changelog[1024];
   std::snprintf(changelog, sizeof changelog, kChangelogFormat, kProductShortName);
+  std::vector<IParam*> extraParams;
+  for (const auto& p : plug.mExtraParams) extraParams.push_back(p.get());
   IControl* menu = new IBInfoMenuKd(&plug, kPluginMenuX, kPluginMenuY, Load(g, bmp::kPluginMenu), kCmdAbout,
                                     kCmdCheckUpdate, plug.DataPath(), "", changelog, kToggleTooltips, -1, -1, -1,
                                     kCmdResetGUIScale, kCmdMinGUIScale,
                                     {kPropagateSenderGain, kEnableDAWSync, kReverseMixing}, {}, {},
-                                    plug.CopyExtraParams(), plug.ExtraParamBase());
+                                    extraParams, plug.ExtraParamBase());
   g.AttachControl(menu, kCtrlTagPluginMenu, "");
   menu->SetTooltip("Plugin info and options");
-#endif
 }
 
 }  // namespace
