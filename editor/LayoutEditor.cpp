@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/Varnolt.h"
 #include "editor/LayoutTable.h"
 #include "editor/controls/EditorControls.h"
+#include "platform/graphics/IGraphics.h"
+#include "resources/EmbeddedResources.h"
 
 namespace varnolt {
 
@@ -41,7 +45,7 @@ int LastIdx(IGraphics& g) { return g.NControls() - 1; }
 
 IControl* MakeKnob(IGraphics& g, const Styles& s, float x, float y, int param, const BitmapSpec& b, int width) {
   return new IBKnobMultiControlKd(x, y, param, Load(g, b), s.knobValue, s.knobValueBackground, width,
-                                  EDirection::Vertical, kKnobGearing, /*disablePrompt*/ false,
+                                  kVertical, kKnobGearing, /*disablePrompt*/ false,
                                   /*showValueOnHover*/ true, /*showLabel*/ false, /*valueVAlign*/ 1,
                                   /*alwaysShowValue*/ false, /*fillValueBackground*/ true, /*rightAlignOffset*/ 0.f);
 }
@@ -111,11 +115,13 @@ void AttachPresetMenu(Varnolt& plug, IGraphics& g, const Styles& s) {
 void AttachPluginMenu(Varnolt& plug, IGraphics& g) {
   char changelog[1024];
   std::snprintf(changelog, sizeof changelog, kChangelogFormat, kProductShortName);
+  std::vector<IParam*> extraParams;
+  for (const auto& p : plug.mExtraParams) extraParams.push_back(p.get());
   IControl* menu = new IBInfoMenuKd(&plug, kPluginMenuX, kPluginMenuY, Load(g, bmp::kPluginMenu), kCmdAbout,
                                     kCmdCheckUpdate, plug.DataPath(), "", changelog, kToggleTooltips, -1, -1, -1,
                                     kCmdResetGUIScale, kCmdMinGUIScale,
                                     {kPropagateSenderGain, kEnableDAWSync, kReverseMixing}, {}, {},
-                                    plug.CopyExtraParams(), plug.ExtraParamBase());
+                                    extraParams, plug.ExtraParamBase());
   g.AttachControl(menu, kCtrlTagPluginMenu, "");
   menu->SetTooltip("Plugin info and options");
 }
@@ -129,15 +135,17 @@ IColor Varnolt::ColorFromHex(const char* text, int alpha) {
 }
 
 void LayoutEditor(Varnolt& plug, IGraphics& g) {
-  if (g.DrawingContextFailed()) {
+  if (g.GetDrawContextFailed()) {
     plug.SetHasUI(false);
     return;
   }
   if (g.NControls() > 0) return;  // the call after a resize: the controls keep their places
 
+  res::RegisterEmbeddedResources();
+  plug.mEditorThread.store(std::this_thread::get_id(), std::memory_order_release);
   for (const FontSpec& f : kFonts) g.LoadFont(f.id, f.file);
   g.AttachTextEntryControl();
-  g.AttachPopupMenuControl(DEFAULT_LABEL_TEXT, IRECT());
+  g.AttachPopupMenuControl(DefaultLabelText(), IRECT());
   g.EnableMultiTouch(false);
   g.EnableMouseOver(true);
 

@@ -4,6 +4,7 @@
 // backgrounds' labels from them, so pictures and controls cannot drift apart.
 // Geometry is in unscaled pixels of the 875 x 580 editor area.
 #include <cstddef>
+#include <string>
 
 #include "core/ChannelRecord.h"
 #include "core/ParamIds.h"
@@ -146,7 +147,7 @@ constexpr StripControl kStripControls[kControlsPerStrip] = {
     {Kind::Switch, 67, 355, &bmp::kMute, kChMute, 0, "Channel mute, off/on", -1, nullptr},
     {Kind::Switch, 67, 386, &bmp::kSolo, kChSolo, 0, "Channel solo, off/on", -1, nullptr},
     {Kind::Switch, 67, 513, &bmp::kBypass, kChBypass, 0, "Channel bypass, off/on", -1, nullptr},
-    {Kind::Knob, 27, 127, &bmp::kKnobBi, kChPreGain, 6, "Channel pre gain, dB", -1, "GAIN"},
+    {Kind::Knob, 27, 127, &bmp::kKnobBi, kChPreGain, 6, "Channel pre gain, dB", -1, "PRE GAIN"},
     {Kind::Knob, 27, 183, &bmp::kKnobBi, kChWeight, 6, "Channel weight, dB", -1, "WEIGHT"},
     {Kind::Knob, 27, 237, &bmp::kKnobBi, kChPan, 5, "Channel pan position, L/C/R", -1, "PAN"},
     {Kind::Bitmap, 23, 355, &bmp::kMeter, -1, 0, nullptr, kChCtrlInMeter, nullptr},
@@ -181,5 +182,10 @@ constexpr int kNumControls = 576;
 constexpr const char* kMixModeTexts[] = {"Off", "Auto", "Auto Bal.", "Prio"};
 constexpr const char* kPreDelayTexts[] = {"Off", "Short", "Long"};
 constexpr const char* kGroupTexts[] = {"1 - 8", "9 - 16", "17 - 24", "25 - 32"};
+inline std::string PluginModeText(int mode) {
+  if (mode == kPluginModeIntMixer) return "Int. Mixer";
+  if (mode == kPluginModeExtMixer) return "Ext. Mixer";
+  return "Send CH " + std::to_string(mode - kPluginModeSendCh1 + 1);
+}
 
 }  // namespace varnolt::layout

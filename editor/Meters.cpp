@@ -4,6 +4,7 @@
 
 #include "core/Varnolt.h"
 #include "editor/LayoutTable.h"
+#include "platform/graphics/IGraphics.h"
 
 namespace varnolt {
 
@@ -14,7 +15,7 @@ constexpr double kMeterTopDb = 0.0;
 
 // The meter position of a follower: its level in dB between -60 and 0 as 0 ... 1.
 double MeterPosition(const EnvelopeFollower& f) {
-  const double db = f.mDbFactor * std::log(EnvelopeValue(f));  // 0 gives -inf, the bottom
+  const double db = LoadRelaxed(f.mDbFactor) * std::log(EnvelopeValue(f));  // 0 gives -inf, the bottom
   return Varnolt::NormalizeRange(db, kMeterFloorDb, kMeterTopDb);
 }
 

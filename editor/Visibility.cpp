@@ -3,6 +3,7 @@
 
 #include "core/Varnolt.h"
 #include "editor/LayoutTable.h"
+#include "platform/graphics/IGraphics.h"
 
 namespace varnolt {
 

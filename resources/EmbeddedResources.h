@@ -2,22 +2,18 @@
 // The bitmaps and fonts compiled into the deliverable (drawn and listed at build time).
 #include <cstddef>
 #include <span>
-#include <string_view>
+
+#include "platform/graphics/Resources.h"
 
 namespace varnolt::res {
 
-struct EmbeddedResource {
-  const char* name;  // upper case, e.g. "BACKGROUND@2X.PNG", "VERDANA.TTF"
-  const unsigned char* data;
-  std::size_t size;
-};
-
-extern const EmbeddedResource kEmbeddedResources[];
+// Names in upper case: "BACKGROUND@2X.PNG", "VERDANA.TTF".
+extern const iplug::ResourceData kEmbeddedResources[];
 extern const std::size_t kNumEmbeddedResources;
 
-inline std::span<const EmbeddedResource> EmbeddedResources() { return {kEmbeddedResources, kNumEmbeddedResources}; }
+inline std::span<const iplug::ResourceData> EmbeddedResources() { return {kEmbeddedResources, kNumEmbeddedResources}; }
 
-// Any thread: the resource of that name, compared without regard to case; null if none.
-const EmbeddedResource* FindEmbeddedResource(std::string_view name);
+// Any thread: hands the table to the graphics' resource lookup (again: no change).
+inline void RegisterEmbeddedResources() { iplug::RegisterResources(kEmbeddedResources, kNumEmbeddedResources); }
 
 }  // namespace varnolt::res

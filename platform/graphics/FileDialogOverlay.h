@@ -25,6 +25,8 @@ class IFileDialogOverlay : public IOverlay {
   const std::vector<std::string>& GetFiles() const { return mFiles; }
   int GetSelectedIdx() const { return mSelected; }
   const std::string& GetNameField() const { return mName; }
+  // Why the last Save was refused (empty when it was not).
+  const std::string& GetError() const { return mError; }
   // Re-reads the folder.
   void Rescan();
 
@@ -55,6 +57,8 @@ class IFileDialogOverlay : public IOverlay {
   void EnsureVisible(int idx);
   int VisibleRows() const;
   std::string ChosenPath(std::string& error) const;
+  float RowHeight() const;
+  IRECT Panel() const;
   void Finish(const std::string& path);
   void SetName(const std::string& name);
 
@@ -70,6 +74,7 @@ class IFileDialogOverlay : public IOverlay {
   bool mNameAllSelected = true;
   bool mClosed = false;
   bool mAsking = false;    // the replace question is shown
+  std::string mError;      // why the typed name cannot be used
 };
 
 }  // namespace iplug

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/IBitmap.h"
@@ -62,6 +64,9 @@ class IGraphics {
   int Height() const { return mHeight; }  // unscaled
   IRECT GetBounds() const { return IRECT(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)); }
   int FPS() const { return mFPS; }
+  // The unscaled size the graphics was made with.
+  int InitialWidth() const { return mInitialWidth; }
+  int InitialHeight() const { return mInitialHeight; }
   float GetDrawScale() const { return mDrawScale; }
   float GetScreenScale() const { return mScreenScale; }
   float GetTotalScale() const { return mDrawScale * mScreenScale; }
@@ -227,7 +232,7 @@ class IGraphics {
 
   // --- Theme fonts for the editor's own dialogs: the popup style's font if loaded, else any
   // loaded font, else the system's sans-serif.
-  const std::string& GetDialogFontID() const { return mDialogFont; }
+  std::string GetDialogFontID() const;
 
  private:
   friend class IOverlay;
@@ -242,6 +247,10 @@ class IGraphics {
   void UpdateTooltip();
   void PaintArea(cairo_t* cr, const IRECT& pixelRect);
   void ShowNextMessageBox();
+  void ApplySizeChange(bool needsPlatformResize);
+  void UpdateKeyboardFocus();
+  void DrainQueuedValues();
+  void ApplyParameterValue(int paramIdx, double value, bool normalized);
 
   IEditorDelegate* mDelegate;
   IGraphicsWindow* mWindow = nullptr;
@@ -277,9 +286,12 @@ class IGraphics {
   int mMouseOverIdx = -1;
   float mMouseX = -1.f, mMouseY = -1.f;
   int mTooltipRestTicks = 0;
+  IControl* mTooltipTarget = nullptr;
+  bool mTooltipSuppressed = false;  // after a click, until the pointer reaches another control
   IControl* mCapturedControl = nullptr;
   int mCapturedParam = kNoParameter;
   bool mCursorHidden = false;
+  bool mKeyboardFocus = false;
   ECursor mCursor = ECursor::Arrow;
 
   cairo_surface_t* mBackBuffer = nullptr;
@@ -289,6 +301,15 @@ class IGraphics {
   bool mFullRedraw = true;
   uint64_t mTickCount = 0;
   std::string mDialogFont;
+  IPopupMenu mPromptMenu;  // the value list of PromptUserInput
+  std::thread::id mGUIThread;
+  std::mutex mQueueLock;
+  struct QueuedValue {
+    int paramIdx;
+    double value;
+    bool normalized;
+  };
+  std::vector<QueuedValue> mQueuedValues;
 };
 
 }  // namespace iplug

@@ -48,12 +48,19 @@ class IPopupMenuControl : public IOverlay {
   bool OnKeyDown(const IKeyPress& key) override;
 
  private:
+  // What a panel shows, copied when it opens: the menu may change once the choice is reported.
+  struct DrawnItem {
+    std::string text;
+    int flags;
+    bool hasSubmenu;
+    IRECT rect;
+  };
   struct Level {
-    IPopupMenu* menu;
+    IPopupMenu* menu;  // null once the menu has closed
     IRECT panel;
-    int rows, cols;
-    float colWidth;
-    int highlighted;
+    std::vector<DrawnItem> items;
+    std::vector<float> columnEdges;  // x of the lines between columns
+    int highlighted = -1;
   };
   Level MakeLevel(IPopupMenu* menu, const IRECT& anchor, bool beside) const;
   void OpenSubmenu(int level, int itemIdx);
@@ -62,8 +69,8 @@ class IPopupMenuControl : public IOverlay {
   void Finish(IPopupMenu* chosenMenu);
   bool HitItem(float x, float y, int& level, int& item) const;
   void MoveHighlight(int level, int dir);
-  float ItemHeight() const;
-  float SeparatorHeight() const;
+  bool Accepting() const { return mState == kExpanding || mState == kExpanded; }
+  float Zoom() const;
 
   IText mStyle;
   EPopupState mState = kCollapsed;

@@ -1,6 +1,9 @@
 #pragma once
 // Colours and sizes of the dialogs the editor draws itself (menus, text entry, message box,
 // file chooser, tooltips): a calm dark console look. Sizes in unscaled pixels.
+#include <algorithm>
+#include <string>
+
 #include "platform/graphics/IGraphicsStructs.h"
 
 namespace iplug::theme {
@@ -34,5 +37,14 @@ constexpr float kCornerRadius = 4.f;
 constexpr float kPadding = 10.f;
 constexpr float kButtonWidth = 76.f;
 constexpr float kButtonHeight = 24.f;
+
+// The dialogs grow in unscaled pixels when the editor is drawn small, so their text stays
+// legible on screen: at draw scale 0.5 they are 1.6 times their size at 1.0.
+inline float DialogZoom(float drawScale) { return std::clamp(1.f / std::max(drawScale, 0.01f), 1.f, 1.6f); }
+
+inline IText DialogText(const std::string& font, float size, const IColor& color, EAlign align = EAlign::Near,
+                        EVAlign valign = EVAlign::Middle) {
+  return IText(size, color, font.c_str(), align, valign);
+}
 
 }  // namespace iplug::theme

@@ -10,7 +10,7 @@ using namespace layout;
 
 namespace {
 
-constexpr double kLabelSize = 9.5;
+constexpr double kLabelSize = 10.5;
 constexpr double kLabelGap = 7;  // from a control's edge to the middle of its caption
 
 void Window(cairo_t* cr) {
@@ -127,7 +127,7 @@ void DrawMixerBackground(cairo_t* cr, const Fonts& f) {
   for (int i = 0; i < 8; ++i) Strip(cr, f, i);
   MainSection(cr, f);
 
-  Text(cr, f.condensed, 9.5, 10, 563,
+  Text(cr, f.condensed, 10.5, 10, 563,
        "IN: channel input   OUT: after mixing   cyan mark: noise gate   PRIO: mix gain", Align::Left,
        col::kDim, 1.0, 0.3);
 }

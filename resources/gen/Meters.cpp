@@ -77,7 +77,7 @@ void DrawMeterScale(cairo_t* cr, const Fonts& f, double x, double y, Align align
     if (ty < y + 3) ty = y + 3;
     if (ty > y + kMeterH - 3) ty = y + kMeterH - 3;
     std::string s = db == 0 ? "0" : "-" + std::to_string(db);
-    Text(cr, f.condensed, 8, x, ty, s, align, col::kLabel);
+    Text(cr, f.condensed, 9, x, ty, s, align, col::kLabel);
   }
 }
 

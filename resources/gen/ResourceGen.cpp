@@ -49,12 +49,6 @@ bool WriteSheet(const std::string& dir, const BitmapSpec& spec, const FrameFn& d
   return true;
 }
 
-std::string PluginModeText(int mode) {
-  if (mode == kPluginModeIntMixer) return "Int. Mixer";
-  if (mode == kPluginModeExtMixer) return "Ext. Mixer";
-  return "Send CH " + std::to_string(mode - kPluginModeSendCh1 + 1);
-}
-
 struct Entry {
   const BitmapSpec* spec;
   FrameFn draw;
@@ -77,7 +71,7 @@ std::vector<Entry> Pictures(const Fonts& f) {
       {&b::kBackground, [&f](cairo_t* cr, int) { DrawMixerBackground(cr, f); }},
       {&b::kSendBackground, [&f](cairo_t* cr, int) { DrawSendBackground(cr, f); }},
       glyph(b::kResize, Glyph::Resize),
-      sel(b::kPluginMode, PluginModeText, 10.5),
+      sel(b::kPluginMode, layout::PluginModeText, 10.5),
       sel(b::kMixerMode, [](int i) { return std::string(layout::kMixModeTexts[i]); }, 10.5),
       {&b::kSpeech, [&f](cairo_t* cr, int i) { DrawPill(cr, f, i == 1); }},
       sel(b::kChannelNr, [](int i) { return std::to_string(i + 1); }, 11),
@@ -125,7 +119,7 @@ bool WriteEmbedSource(const std::string& path, const std::vector<std::pair<std::
   out << "\nextern \"C\" {\n";
   for (std::size_t i = 0; i < files.size(); ++i)
     out << "extern const unsigned char varnolt_res_" << i << "[], varnolt_res_" << i << "_end[];\n";
-  out << "}\n\nnamespace varnolt::res {\n\nconst EmbeddedResource kEmbeddedResources[] = {\n";
+  out << "}\n\nnamespace varnolt::res {\n\nconst iplug::ResourceData kEmbeddedResources[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i)
     out << "    {\"" << files[i].first << "\", varnolt_res_" << i << ", std::size_t(varnolt_res_" << i
         << "_end - varnolt_res_" << i << ")},\n";

@@ -17,6 +17,12 @@ namespace {
 using layout::BitmapSpec;
 namespace bmp = layout::bmp;
 
+const iplug::ResourceData* Find(const std::string& name) {
+  for (const iplug::ResourceData& r : res::EmbeddedResources())
+    if (name == r.name) return &r;
+  return nullptr;
+}
+
 struct Reader {
   const unsigned char* data;
   std::size_t left;
@@ -35,7 +41,7 @@ cairo_status_t Read(void* closure, unsigned char* out, unsigned int length) {
 class Sheet {
  public:
   explicit Sheet(const BitmapSpec& spec) : mSpec(spec) {
-    const res::EmbeddedResource* r = res::FindEmbeddedResource(res::ResourceName(spec.file, 2));
+    const iplug::ResourceData* r = Find(res::ResourceName(spec.file, 2));
     if (!r) return;
     Reader reader{r->data, r->size};
     mSurface = cairo_image_surface_create_from_png_stream(Read, &reader);
@@ -84,25 +90,25 @@ TEST(EditorResources, EveryBitmapIsStoredAtDoubleSizeWithItsFrames) {
   }
 }
 
-TEST(EditorResources, NamesAreUpperCaseScaleTwoAndFoundWhateverTheCase) {
+TEST(EditorResources, NamesAreUpperCaseAtScaleTwo) {
   EXPECT_EQ(res::ResourceName("led_meter_0-60db_max.png", 2), "LED_METER_0-60DB_MAX@2X.PNG");
   EXPECT_EQ(res::ResourceName("KnobCntrl2.png", 2), "KNOBCNTRL2@2X.PNG");
-  for (const res::EmbeddedResource& r : res::EmbeddedResources())
+  for (const iplug::ResourceData& r : res::EmbeddedResources())
     for (const char* c = r.name; *c; ++c) EXPECT_FALSE(*c >= 'a' && *c <= 'z') << r.name;
-  EXPECT_NE(res::FindEmbeddedResource("background@2x.png"), nullptr);
-  EXPECT_EQ(res::FindEmbeddedResource("background.png"), nullptr);  // only the double size is stored
-  EXPECT_EQ(res::FindEmbeddedResource(""), nullptr);
+  EXPECT_NE(Find("BACKGROUND@2X.PNG"), nullptr);
+  EXPECT_EQ(Find("BACKGROUND.PNG"), nullptr);  // only the double size is stored
+  EXPECT_EQ(res::EmbeddedResources().size(), std::size(layout::kAllBitmaps) + 3);
 }
 
 TEST(EditorResources, TheThreeFontsAreTrueTypeFiles) {
   for (const char* name : {"ROBOTO-REGULAR.TTF", "VERDANA.TTF", "VERDANAB.TTF"}) {
     SCOPED_TRACE(name);
-    const res::EmbeddedResource* r = res::FindEmbeddedResource(name);
+    const iplug::ResourceData* r = Find(name);
     ASSERT_NE(r, nullptr);
     ASSERT_GT(r->size, 10000u);
     EXPECT_EQ(std::memcmp(r->data, "\x00\x01\x00\x00", 4), 0);
   }
-  EXPECT_NE(res::FindEmbeddedResource("VERDANA.TTF")->size, res::FindEmbeddedResource("VERDANAB.TTF")->size);
+  EXPECT_NE(Find("VERDANA.TTF")->size, Find("VERDANAB.TTF")->size);
 }
 
 // Frames that must tell states apart, and frames that must show nothing.
