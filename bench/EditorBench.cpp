@@ -17,7 +17,7 @@ using namespace varnolt;
 
 class BenchPlug : public Varnolt {
  public:
-  BenchPlug() : Varnolt(iplug::InstanceInfo{}) {}
+  BenchPlug() : Varnolt(kFormat) {}
   using Varnolt::SetUI;
 };
 

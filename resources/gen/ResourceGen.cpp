@@ -75,7 +75,7 @@ std::vector<Entry> Pictures(const Fonts& f) {
       sel(b::kMixerMode, [](int i) { return std::string(layout::kMixModeTexts[i]); }, 10.5),
       {&b::kSpeech, [&f](cairo_t* cr, int i) { DrawPill(cr, f, i == 1); }},
       sel(b::kChannelNr, [](int i) { return std::to_string(i + 1); }, 11),
-      sel(b::kGroup, [](int i) { return "CH " + std::string(layout::kGroupTexts[i]); }, 11.5),
+      sel(b::kGroup, [](int i) { return std::string(layout::kGroupTexts[i]); }, 12),
       sel(b::kPreDelay, [](int i) { return std::string(layout::kPreDelayTexts[i]); }, 10.5),
       {&b::kKnobUni, [](cairo_t* cr, int i) { DrawKnob(cr, i / 100.0, false); }},
       {&b::kKnobBi, [](cairo_t* cr, int i) { DrawKnob(cr, i / 100.0, true); }},

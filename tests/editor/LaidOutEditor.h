@@ -11,7 +11,7 @@ namespace varnolt::test {
 
 class EditorTestPlug : public Varnolt {
  public:
-  EditorTestPlug() : Varnolt(iplug::InstanceInfo{}) {}
+  EditorTestPlug() : Varnolt(kFormat) {}
   using Varnolt::SetUI;
 };
 
@@ -28,10 +28,10 @@ struct LaidOutEditor {
     g->DetachWindow();
   }
   iplug::IControl* At(int idx) const { return g->GetControl(idx); }
-  // The host sets a parameter: value, then the change dispatch.
-  void HostSets(int param, double value) {
+  // The host (or the editor) sets a parameter: value, then the change dispatch.
+  void HostSets(int param, double value, iplug::EParamSource source = iplug::kHost) {
     plug->GetParam(param)->Set(value);
-    plug->OnParamChange(param, iplug::kHost, 0);
+    plug->OnParamChange(param, source, 0);
   }
 
   std::unique_ptr<EditorTestPlug> plug;

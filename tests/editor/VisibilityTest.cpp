@@ -105,11 +105,12 @@ TEST_F(Visibility, ReverseMixingDisablesPreDelayInBothMixerModes) {
 }
 
 TEST_F(Visibility, TooltipsFollowTheirSwitch) {
-  ed.HostSets(kToggleTooltips, 0);
+  ASSERT_TRUE(ed.g->TooltipsEnabled());
+  ed.HostSets(kToggleTooltips, 0, iplug::kUI);  // the plug-in menu's switch; hosts cannot automate it
+  EXPECT_FALSE(ed.g->TooltipsEnabled());
   ed.HostSets(kGroupNumber, 1);
   EXPECT_FALSE(ed.g->TooltipsEnabled());
-  ed.HostSets(kToggleTooltips, 1);
-  ed.HostSets(kGroupNumber, 0);
+  ed.HostSets(kToggleTooltips, 1, iplug::kUI);
   EXPECT_TRUE(ed.g->TooltipsEnabled());
 }
 
