@@ -22,7 +22,7 @@ namespace varnolt::test {
 
 class EditorTestPlug : public Varnolt {
  public:
-  EditorTestPlug() : Varnolt(iplug::InstanceInfo{}) {}
+  EditorTestPlug() : Varnolt(kFormat) {}
   using Varnolt::SetUI;
 };
 
@@ -125,6 +125,10 @@ struct BareEditor {
   ~BareEditor() {
     g->DetachWindow();
     plug->SetUI(nullptr);
+  }
+  void Click(float x, float y, const iplug::IMouseMod& mod = iplug::IMouseMod(true)) {
+    g->OnMouseDown(x, y, mod);
+    g->OnMouseUp(x, y, mod);
   }
   template <typename T>
   T* Attach(T* control, int tag = iplug::kNoTag) {

@@ -36,12 +36,12 @@ TEST(IdleWork, LatencyReachesTheHostWithTheEditorClosed) {
   } cases[] = {
       {"REAPER", false, true},  {"Cubase", false, true}, {"Bitwig Studio", false, true},
       {"Ardour", false, true},  {"SomeNewHost", false, true}, {"Logic Pro X", true, false},
-      {"ProTools", false, false}, {nullptr, false, false},
+      {"ProTools", false, false},  // as the AAX deliverable always runs
+      {nullptr, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host ? c.host : "unidentified");
     EditorRig rig(c.host);
-    if (!c.host && kFormat.api == iplug::kAPIAAX) continue;  // AAX always knows its host
     rig.HostSets(kPreDelay_mode, kPreDelayShort);
     EXPECT_EQ(rig.link.Of("latency").size(), c.atOnce ? 1u : 0u);
     rig.Tick();
@@ -51,15 +51,6 @@ TEST(IdleWork, LatencyReachesTheHostWithTheEditorClosed) {
     rig.Tick();  // nothing more to hand over
     EXPECT_EQ(rig.link.Of("latency").size(), reported ? 1u : 0u);
   }
-}
-
-TEST(IdleWork, AAXNeverHandsOverLatencyFromIdle) {
-  if (kFormat.api != iplug::kAPIAAX) GTEST_SKIP() << "AAX deliverable only";
-  EditorRig rig;
-  ASSERT_EQ(rig.plug->GetHost(), kHostProtools);
-  rig.HostSets(kPreDelay_mode, kPreDelayLong);
-  rig.Tick(3);
-  EXPECT_TRUE(rig.link.Of("latency").empty());
 }
 
 TEST(IdleWork, AutomationWaitsForWriteAutomation) {
@@ -188,10 +179,12 @@ TEST_F(OpenEditor, ScaleChangeWaitsForAnOpenMenu) {
   menu->Dismiss();
   int ticks = 0;
   while (ed.g->GetDrawScale() != 0.5f && ticks < 20) {
-    EXPECT_NE(menu->GetState(), iplug::IPopupMenuControl::kCollapsed);  // resized only once collapsed
+    const bool collapsed = menu->GetState() == iplug::IPopupMenuControl::kCollapsed;
     Tick();
     ++ticks;
+    EXPECT_EQ(ed.g->GetDrawScale() == 0.5f, collapsed);  // resized at the first tick after it collapsed
   }
+  EXPECT_GT(ticks, 1);
   EXPECT_FLOAT_EQ(ed.g->GetDrawScale(), 0.5f);
   EXPECT_FALSE(ed.plug->mGUIScaleChanged);
   EXPECT_NEAR(ed.window.mRequestedWidth, 437.5, 0.5);  // 875 x 0.5
