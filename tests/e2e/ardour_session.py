@@ -13,15 +13,14 @@ the master as 32-bit float. See README.md for what goes wrong and why each step 
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import xml.etree.ElementTree as ET
 from array import array
 from dataclasses import dataclass, field
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "demo"))
-import wavio  # noqa: E402
+import numpy as np
+import soundfile
 
 ARDOUR_LIB = "/usr/lib/ardour7"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -182,10 +181,10 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
     inputs = {}
     for t in tracks:
         if isinstance(t.input, str):
-            r, chans = wavio.read(t.input)
-            if r != rate or len(chans) != 1:
-                raise ArdourError(f"{t.input}: need mono at {rate} Hz, got {len(chans)} ch at {r} Hz")
-            inputs[t.name] = chans[0]
+            data, r = soundfile.read(t.input, dtype="float32", always_2d=True)
+            if r != rate or data.shape[1] != 1:
+                raise ArdourError(f"{t.input}: need mono at {rate} Hz, got {data.shape[1]} ch at {r} Hz")
+            inputs[t.name] = array("f", data[:, 0].tobytes())
         else:
             inputs[t.name] = array("f", t.input)
     frames = max(len(v) for v in inputs.values())
@@ -248,13 +247,13 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
             take = takes.get(name)
             if take is None or not os.path.exists(take):
                 raise ArdourError(f"no recorded take for track {name}")
-            trate, tchans = wavio.read(take)
-            if len(tchans[0]) < len(samples):
-                raise ArdourError(f"take of {name} is shorter ({len(tchans[0])}) than its input ({len(samples)})")
+            info = soundfile.info(take)
+            if info.frames < len(samples):
+                raise ArdourError(f"take of {name} is shorter ({info.frames}) than its input ({len(samples)})")
             # Same length as the take, so the region Ardour saved still covers the file exactly.
-            padded = array("f", samples)
-            padded.extend(array("f", bytes(4 * (len(tchans[0]) - len(samples)))))
-            wavio.write(take, trate, [padded])
+            padded = np.zeros(info.frames, dtype=np.float32)
+            padded[:len(samples)] = np.frombuffer(array("f", samples).tobytes(), dtype=np.float32)
+            soundfile.write(take, padded, info.samplerate, subtype="FLOAT")
 
         out_wav = os.path.join(work, "export.wav")
         # ardour7-export 7.3 corrupts its heap now and then (one run in ten alone, one in three
@@ -268,12 +267,13 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
                 break
         else:
             raise ArdourError(f"ardour7-export failed {EXPORT_ATTEMPTS} times, see " + log.name)
-        erate, echans = wavio.read(out_wav)
-        if erate != rate or len(echans) != len(tracks):
-            raise ArdourError(f"export has {len(echans)} ch at {erate} Hz, expected {len(tracks)} at {rate}")
-        if any(not -1e3 < v < 1e3 for c in echans for v in c):  # NaN fails the test too
+        exported, erate = soundfile.read(out_wav, dtype="float32", always_2d=True)
+        if erate != rate or exported.shape[1] != len(tracks):
+            raise ArdourError(f"export has {exported.shape[1]} ch at {erate} Hz, expected {len(tracks)} at {rate}")
+        if not np.all(np.abs(exported) < 1e3):  # NaN fails the test too
             raise ArdourError("export holds garbage samples, see " + out_wav)
-        return {t.name: echans[k][:len(inputs[t.name])] for k, t in enumerate(tracks)}
+        return {t.name: array("f", np.ascontiguousarray(exported[:len(inputs[t.name]), k]).tobytes())
+                for k, t in enumerate(tracks)}
     except BaseException:
         keep = True  # the session and log.txt are what a failure is diagnosed from
         raise
