@@ -6,6 +6,7 @@
 
 #include "core/ChannelRecord.h"
 #include "core/FormatTraits.h"
+#include "platform/IPlugFormats.h"
 #include "core/HostId.h"
 #include "core/ParamIds.h"
 #include "engine/ChannelLanes.h"
@@ -47,7 +48,7 @@ class ICMessageBox {
 };
 
 // The automatic mixer: one object is one instance in a host.
-class Varnolt : public PluginFormatBase,
+class Varnolt : public iplug::IPlugFormatBase,
                 private IMPlugPaths,
                 private IExtPDCHandler,
                 private IXMLPreset,
@@ -57,7 +58,8 @@ class Varnolt : public PluginFormatBase,
   friend class IMPlugPaths;
 
  public:
-  explicit Varnolt(const iplug::InstanceInfo& info);
+  // format: the traits of the deliverable the instance lives in.
+  explicit Varnolt(const FormatTraits& format);
   ~Varnolt() override;
 
   // --- Framework overrides
@@ -80,6 +82,7 @@ class Varnolt : public PluginFormatBase,
   // Host threads, preset recall (GUI thread); allocates, no lock. Position after the block,
   // startPos when none starts there, -1 when it is damaged or its document is rejected.
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+  int CheckState(const iplug::IByteChunk& chunk, int startPos) const override;
   bool WriteStateChunk(iplug::IByteChunk& chunk) const;
   int ReadStateChunk(const iplug::IByteChunk& chunk, int startPos);
   using IXMLPreset::SavePresetXML;
@@ -112,8 +115,10 @@ class Varnolt : public PluginFormatBase,
   const std::string& DataPath() const { return mDataPath; }
   const std::string& PresetPath() const { return mPresetPath; }
   const std::vector<int>& OutStrengthParamIdx() const { return mOutStrengthParamIdx; }
+  const FormatTraits& Format() const { return mFormat; }
 
  private:
+  const FormatTraits mFormat;
   void InitDefaults();
   void InstallEditorFunctions();
   void ApplyChannelParam(int paramIdx, double value);
@@ -233,10 +238,12 @@ class Varnolt : public PluginFormatBase,
 // (a dot in first place does not count), at most 259 bytes.
 std::string PresetNameFromPath(const std::string& path);
 
-// The configuration every instance of this build is made with.
-iplug::Config PluginConfig();
+// The configuration every instance of the given deliverable is made with: the plug-in's
+// identity (name, vendor, IDs; the version is the build's project version) in one place.
+iplug::Config PluginConfig(const FormatTraits& format);
 
-// Creates one instance under the library's lock; null when no object could be allocated.
+// Creates one instance of this library's deliverable (core/Flavour.cpp) under the library's
+// lock; null when no object could be allocated.
 Varnolt* MakePlug(const iplug::InstanceInfo& info);
 
 // True when text begins with prefix (byte by byte, optionally lower-cased); an empty text matches nothing.

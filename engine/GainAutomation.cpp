@@ -34,7 +34,7 @@ void Varnolt::WriteGainAutomation() {
     const double db = c > kSilentGain ? kLinearToDbFactor * std::log(c) : kSilenceDb;
     if (gestures) BeginInformHostOfParamChange(idx);
     const double norm = param->ToNormalized(db);
-    if constexpr (kFormat.api == iplug::kAPIVST2) {
+    if (GetAPI() == iplug::kAPIVST2) {
       param->SetNormalized(norm);
       InformHostOfParamChange(idx, norm);
       param->SetNormalized(norm);

@@ -67,21 +67,24 @@ int HostVersionFromVendorVersion(VstIntPtr v) {
 
 }  // namespace
 
-IPlugVST2::IPlugVST2(const InstanceInfo& info, const Config& config)
-    : IPlugFormatBase(config, kAPIVST2),
-      mVst(std::make_unique<Vst2Instance>(*this, reinterpret_cast<audioMasterCallback>(info.hostCallback))) {
-  SetHostLink(mVst.get());
-  SetChannelConnections(MaxNChannels(true), MaxNChannels(false));
+IPlugVST2::IPlugVST2(std::unique_ptr<IPlugFormatBase> plug, const InstanceInfo& info)
+    : mVst(std::make_unique<Vst2Instance>(*this, *plug, reinterpret_cast<audioMasterCallback>(info.hostCallback))),
+      mPlug(std::move(plug)) {
+  mPlug->SetHostLink(mVst.get());
+  mPlug->SetChannelConnections(mPlug->MaxNChannels(true), mPlug->MaxNChannels(false));
 }
 
-IPlugVST2::~IPlugVST2() = default;
+IPlugVST2::~IPlugVST2() {
+  mPlug.reset();  // before its host link
+}
 
 void* IPlugVST2::GetHostCallback() const { return reinterpret_cast<void*>(mVst->mHost); }
 
 AEffect* IPlugVST2::GetAEffect() { return &mVst->mEffect; }
 
-Vst2Instance::Vst2Instance(IPlugVST2& plug, audioMasterCallback host)
-    : mPlug(plug),
+Vst2Instance::Vst2Instance(IPlugVST2& wrapper, IPlugFormatBase& plug, audioMasterCallback host)
+    : mWrapper(wrapper),
+      mPlug(plug),
       mHost(host),
       mInArrangement(plug.MaxNChannels(true)),
       mOutArrangement(plug.MaxNChannels(false)) {
@@ -129,8 +132,8 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
       Open();
       return 0;
     case effClose: {
-      IPlugVST2* plug = &mPlug;
-      delete plug;  // deletes this wrapper too: nothing may touch it afterwards
+      IPlugVST2* wrapper = &mWrapper;
+      delete wrapper;  // deletes this object too: nothing may touch it afterwards
       return 0;
     }
     case effSetSampleRate:

@@ -21,7 +21,7 @@ struct Vst2SpeakerArrangement {
 };
 
 struct Vst2Instance final : IHostLink {
-  Vst2Instance(IPlugVST2& plug, audioMasterCallback host);
+  Vst2Instance(IPlugVST2& wrapper, IPlugFormatBase& plug, audioMasterCallback host);
 
   // Host thread (UI thread for most requests, any thread for a few): one dispatcher request.
   // effClose deletes the plug-in and with it this object.
@@ -46,7 +46,8 @@ struct Vst2Instance final : IHostLink {
   VstIntPtr CallHost(int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.f);
 
   AEffect mEffect{};
-  IPlugVST2& mPlug;
+  IPlugVST2& mWrapper;
+  IPlugFormatBase& mPlug;
   audioMasterCallback mHost;
 
  private:
@@ -58,6 +59,8 @@ struct Vst2Instance final : IHostLink {
   void FetchTimeInfo();
   bool WriteBank(IByteChunk& chunk);
   bool ReadBank(const IByteChunk& chunk, int pos);
+  // Walks the bank's slots from pos: checks each stored state, or applies it and fills the slot.
+  bool ForEachBankSlot(const IByteChunk& chunk, int pos, bool apply);
 
   IByteChunk mHostChunk;  // the last chunk handed to the host; valid until the next request
   Vst2SpeakerArrangement mInArrangement, mOutArrangement;
