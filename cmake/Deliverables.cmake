@@ -26,7 +26,7 @@ target_compile_options(fst_headers INTERFACE -Wno-cpp)
 # table, which lives as long as the process, is not lost when a host unloads and reloads it.
 set(VARNOLT_EXPORT_FLAGS -Wl,-Bsymbolic -Wl,--no-undefined -Wl,-z,nodelete)
 
-set_target_properties(varnolt_plugin PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+set_target_properties(varnolt_plugin varnolt_engine PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 if(TARGET varnolt_dsp AND NOT VARNOLT_DSP_SOURCES STREQUAL "")
   set_target_properties(varnolt_dsp PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endif()
