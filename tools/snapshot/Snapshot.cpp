@@ -1,7 +1,6 @@
 // varnolt-snapshot: a picture of the editor, drawn off-screen as a host would show it.
 //   varnolt-snapshot OUT.png [--scale S] [--set "Name=Value"]... [--talkers N] [--seconds T]
-// With --talkers the instance first mixes T seconds (default 2) of N synthetic speakers who take
-// turns: host inputs in "Int. Mixer", N sender instances ("Send CH 1".."Send CH N") in "Ext. Mixer".
+// With --talkers the instance first mixes T seconds (default 2) of N synthetic speakers: host inputs in "Int. Mixer", N sender instances ("Send CH 1".."Send CH N") in "Ext. Mixer".
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,17 +51,16 @@ void Prepare(Varnolt& plug, int nIn, int nOut) {
   plug.OnReset();
 }
 
-// Speaker k talks in its turn (0.7 s each) and breathes quietly otherwise.
+// Speaker k talks in phrases of its own rhythm, sometimes over another, and is quiet between.
 struct Talkers {
-  explicit Talkers(int n) : count(n) {}
+  Talkers() = default;
   double Sample(int k, long frame) {
     const double t = frame / kRate;
-    const bool turn = int(t / 0.7) % count == k;
+    const bool turn = std::sin(2 * M_PI * (0.23 + 0.061 * k) * t + 1.7 * k) > 0.35;
     const double syllable = 0.55 + 0.45 * std::sin(2 * M_PI * 3.1 * t + k);
-    const double level = turn ? 0.25 * syllable * std::pow(10.0, -0.1 * k) : 0.003;
+    const double level = turn ? 0.3 * syllable * (1.0 - 0.015 * k) : 0.002;
     return level * noise(rng);
   }
-  int count;
   std::mt19937 rng{7};
   std::normal_distribution<double> noise{0.0, 1.0};
 };
@@ -84,7 +82,7 @@ void Mix(Varnolt& mixer, int talkers, double seconds) {
   std::vector<std::vector<double>> out(2, std::vector<double>(kBlock));
   std::vector<double*> inPtr, outPtr{out[0].data(), out[1].data()};
   for (auto& c : in) inPtr.push_back(c.data());
-  Talkers voices(talkers);
+  Talkers voices;
   for (long frame = 0; frame < long(seconds * kRate); frame += kBlock) {
     for (int k = 0; k < talkers; ++k)
       for (int i = 0; i < kBlock; ++i) in[2 * k][i] = in[2 * k + 1][i] = voices.Sample(k, frame + i);
