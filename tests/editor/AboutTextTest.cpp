@@ -10,16 +10,6 @@
 namespace varnolt {
 namespace {
 
-#if defined(VARNOLT_FORMAT_VST3)
-constexpr const char* kApi = "VST3";
-constexpr int kWidestChannels = 2;
-#elif defined(VARNOLT_FORMAT_VST2)
-constexpr const char* kApi = "VST2";
-constexpr int kWidestChannels = 64;
-#else
-constexpr const char* kApi = "AAX";
-constexpr int kWidestChannels = 2;
-#endif
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -40,7 +30,9 @@ TEST(AboutText, LineByLine) {
   EXPECT_EQ(text.back(), '\n');
   const std::vector<std::string> lines = Lines(text);
   ASSERT_EQ(lines.size(), 17u);
-  const std::string ch = std::to_string(kWidestChannels);
+  // The API names and the widest channel configuration of each deliverable.
+  const char* kApi = kFormat.api == iplug::kAPIVST3 ? "VST3" : kFormat.api == iplug::kAPIVST2 ? "VST2" : "AAX";
+  const std::string ch = kFormat.api == iplug::kAPIVST2 ? "64" : "2";
   const std::string expected[17] = {
       "Manufacturer: Keldrith",
       "Plugin name: Varnolt",
