@@ -33,6 +33,12 @@ done
 
 "$host" plot "$out/gains.csv" "$out/gains.png" --title "Varnolt: channel gains of the automatic mix"
 
+echo "=== The editors as the conversation ends: the same mix run once more with the plug-in's code, drawn off-screen"
+"$build/tools/snapshot/varnolt-snapshot" "$out/editor-mixer.png" --in "$out/conversation.wav" \
+  --set "Plugin Mode=Ext. Mixer" --set "Channel Count=4" --set "Mix Mode=Auto Bal." --set "NoiseGate=-50" \
+  --set "Propagate sender gain Off/On=On" --set "Write Automation Off/On=On" \
+  --sender-picture "$out/editor-sender1.png"
+
 echo
 echo "Input (4 microphones):   $out/conversation.wav  (timeline: $out/conversation.json)"
 echo "Automatic mix (stereo):  $out/mix.wav"
@@ -40,3 +46,5 @@ echo "Gains over time (CSV):   $out/gains.csv  (dB per channel, from the mixer's
 echo "Gains over time (PNG):   $out/gains.png"
 echo "Each sender's output:    $out/sender1.wav .. $out/sender4.wav"
 echo "The mixer's saved state: $out/mixer.state"
+echo "Mixer's editor (PNG):    $out/editor-mixer.png  (meters, gains and priority LEDs as the conversation ends)"
+echo "Sender's editor (PNG):   $out/editor-sender1.png  (\"Send CH 1\")"
