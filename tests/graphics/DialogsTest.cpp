@@ -329,6 +329,7 @@ TEST_F(FileDialogs, SaveAddsTheExtensionAndAsksBeforeReplacing) {
       {"../escape", false, ""},
       {"a/b", false, ""},
       {".dot", false, ""},
+      {"dir", false, ""},  // dir.kds is a folder
   };
   for (const Case& c : cases) {
     results.clear();
@@ -373,6 +374,18 @@ TEST_F(FileDialogs, ClickingAFileFillsTheNameAndAMissingFolderListsNothing) {
   g->PromptForFile("", folder + "/missing", EFileAction::Open, "kds", [](const std::string&, const std::string&) {});
   ASSERT_NE(g->GetFileDialog(), nullptr);
   EXPECT_TRUE(g->GetFileDialog()->GetFiles().empty());
+  Key(EVKey::Escape);
+
+  // No folder at all: nothing is saved anywhere else (not at the file system's root).
+  results.clear();
+  g->PromptForFile("x", "", EFileAction::Save, "kds", [this](const std::string& p, const std::string&) {
+    results.push_back(p);
+  });
+  Key(EVKey::Enter);
+  ASSERT_NE(g->GetFileDialog(), nullptr);
+  EXPECT_FALSE(g->GetFileDialog()->GetError().empty());
+  Key(EVKey::Escape);
+  EXPECT_EQ(results, std::vector<std::string>{""});
 }
 
 // --- Tooltips
