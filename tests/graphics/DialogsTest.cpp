@@ -468,3 +468,50 @@ TEST(URLOpener, SpawnsWithoutAShellAndReapsTheChild) {
 
 }  // namespace
 }  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// A caller that reports to a counter outliving it.
+class Reporter : public Probe {
+ public:
+  Reporter(const IRECT& r, int& calls) : Probe(r, IColor(), kParamPercent), mCalls(calls) {}
+  void OnPopupMenuSelection(IPopupMenu*, int) override { ++mCalls; }
+  void OnTextEntryCompletion(const char*, int) override { ++mCalls; }
+  int& mCalls;
+};
+
+// The editor closes with its dialogs open: nothing is called back, nothing is left behind.
+TEST_F(MenuFixture, ClosingTheEditorWithDialogsOpenCallsNobody) {
+  struct Case {
+    const char* what;
+    std::function<void(IGraphics&, IControl&, IPopupMenu&)> open;
+  } cases[] = {
+      {"text entry", [](IGraphics& gr, IControl& c, IPopupMenu&) {
+         gr.CreateTextEntry(c, IText(13.f, COLOR_WHITE), c.GetRECT(), "1", 0);
+       }},
+      {"menu", [](IGraphics& gr, IControl& c, IPopupMenu& m) { gr.CreatePopupMenu(c, m, c.GetRECT()); }},
+      {"file chooser and message boxes", [](IGraphics& gr, IControl&, IPopupMenu&) {
+         gr.PromptForFile("x", "/tmp", EFileAction::Save, "kds", [](const std::string&, const std::string&) {
+           ADD_FAILURE() << "chooser answered";
+         });
+         gr.ShowMessageBox("Text", "Caption", kMB_OK, [](EMsgBoxResult) { ADD_FAILURE() << "box answered"; });
+         gr.ShowMessageBox("Queued", "", kMB_OK, [](EMsgBoxResult) { ADD_FAILURE() << "box answered"; });
+       }},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    auto gr = std::make_unique<IGraphics>(dlg, 400, 300);
+    OffscreenWindow w;
+    gr->AttachWindow(&w);
+    auto* reporter = gr->AttachControl(new Reporter(IRECT(100, 100, 150, 120), calls));
+    c.open(*gr, *reporter, menu);
+    gr->OnTick();
+    gr->DetachWindow();
+    gr.reset();
+    EXPECT_EQ(calls, 0) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace gfxtest
