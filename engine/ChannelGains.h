@@ -3,7 +3,9 @@
 // from its level, by mix mode, with gate, moderator, bypass, mute and solo, then
 // smoothed by its attack, hold and release envelope. Included by the sample loops
 // only, so it is built into each of their instruction-set variants.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Engine.h"
 #include "engine/dsp/LoudestChannel.h"
@@ -13,11 +15,10 @@ namespace varnolt {
 
 inline constexpr double kPrioFloorDb = kSilenceDb;
 
-// One sample of the channel gains from the level envelopes (mInputLanes) and the
-// mute and solo factors (b.f). Leaves the final gains in b.g, 0 for inactive lanes.
+// One sample of the shared-out gains from the level envelopes e and the mute and solo
+// factors f: the targets of the gain envelopes, in b.g.
 template <int Lanes>
-[[gnu::always_inline]] inline void Engine::ComputeChannelGains(MixerBlockData& b) {
-  const double* e = mInputLanes.envelope.value;
+[[gnu::always_inline]] inline void Engine::ShareChannelGains(MixerBlockData& b, const double* e, const double* f) {
   const int n = b.n;
   const bool prio = b.mixMode == kMixModePrio;
   const double floor = prio ? kPrioFloorDb : 0.0;
@@ -26,14 +27,20 @@ template <int Lanes>
   // Levels.
   switch (b.mixMode) {
     case kMixModePrio:
-      for (int k = 0; k < n; ++k) b.lv[k] = kLinearToDbFactor * std::log(std::fabs(b.f[k] * e[k]));
+      // A bypassed channel, or one certainly under the gate, ends at the floor below
+      // unless it is the moderator: its dB level is never read, so no log for it.
+      for (int k = 0; k < n; ++k) {
+        const double x = std::fabs(f[k] * e[k]);
+        const bool silent = (b.bypass[k] != 0.0) | (x < b.prioSilentBelow);
+        b.lv[k] = silent && k != b.moderator - 1 ? kPrioFloorDb : kLinearToDbFactor * std::log(x);
+      }
       for (int k = n; k < kNumChannels; ++k) b.lv[k] = kPrioFloorDb;
       break;
     case kMixModeOff:
       for (int k = 0; k < Lanes; ++k) b.lv[k] = b.active[k] != 0.0 ? e[k] : 0.0;
       break;
     default:
-      for (int k = 0; k < Lanes; ++k) b.lv[k] = b.active[k] != 0.0 ? b.f[k] * e[k] : 0.0;
+      for (int k = 0; k < Lanes; ++k) b.lv[k] = b.active[k] != 0.0 ? f[k] * e[k] : 0.0;
       break;
   }
 
@@ -64,7 +71,9 @@ template <int Lanes>
       if (b.strengthIsOne) {
         for (int k = 0; k < n; ++k) b.p[k] = b.lv[k];
       } else {
-        for (int k = 0; k < n; ++k) b.p[k] = std::pow(b.lv[k], b.strength);
+        // Gated and silent channels share +0: pow(+0, s) is +0 for every s > 0.
+        for (int k = 0; k < n; ++k)
+          b.p[k] = std::bit_cast<uint64_t>(b.lv[k]) == 0 && b.powOfZeroIsZero ? 0.0 : std::pow(b.lv[k], b.strength);
       }
       double total = 0.0;
       for (int k = 0; k < n; ++k) total += b.p[k];
@@ -100,8 +109,14 @@ template <int Lanes>
     b.g[m] = 1.0;
   }
   for (int k = 0; k < Lanes; ++k) b.g[k] = b.bypass[k] != 0.0 ? 1.0 : b.g[k];
+}
 
-  // Attack, hold and release, then the mute and solo factor.
+// One sample of the channel gains from the level envelopes (mInputLanes) and the mute
+// and solo factors (b.f): shared out, then smoothed by the attack, hold and release
+// envelopes, then the mute and solo factor. Leaves them in b.g, 0 for inactive lanes.
+template <int Lanes>
+inline void Engine::ComputeChannelGains(MixerBlockData& b) {
+  ShareChannelGains<Lanes>(b, mInputLanes.envelope.value, b.f);
   for (int k = 0; k < Lanes; ++k) b.tL[k] = std::fabs(b.g[k]);
   if (b.gainTimesShared)
     mGainLanes.Step<Lanes>(b.tL);

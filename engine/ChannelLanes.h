@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/EnvelopeFollower.h"
+#include "engine/dsp/LaneVector.h"
 #include "engine/dsp/LevelDetector.h"
 
 namespace varnolt {
@@ -32,6 +34,37 @@ inline bool SameInAllLanes(std::initializer_list<const double*> arrays, int lane
     for (int k = 1; k < lanes; ++k)
       if (!(a[k] == a[0])) return false;
   return true;
+}
+
+// ProcessEnvelope with its decisions as selects, for one lane (T = double) or a group of
+// lanes (T = LaneVector): every value is computed and then selected, each select by one
+// comparison (the release and hold choices matter only while the input is not above the
+// value), so the lane loops have no branches and vectorise (the engine builds these files
+// without FP-trap assumptions). States and counts are held as doubles. Returns the new value.
+template <class T>
+[[gnu::always_inline]] inline T StepEnvelopeLanes(T x, T& value, T& peak, T& holdCount, T& state, T attack,
+                                                  T release, T holdSamples) {
+  const T zero{};
+  const T attackState = Splat<T>(double(kEnvAttack));
+  x = Abs(x);
+  const T v = value;
+  peak = Pick(peak < x, x, peak);
+  const T st = state;
+  const T heldCount = Pick(st == attackState, holdCount + 1.0, holdCount + 0.0);
+  const T va = (v - x) * attack + x;
+  const T vr = (v - x) * release + x;
+  // Release, or the hold elapsing now in the attack state, which starts the release at once.
+  const T vHeld = Pick(st == Splat<T>(double(kEnvRelease)), vr,
+                       Pick(st == attackState, Pick(heldCount > holdSamples, vr, v), v));
+  T nv = Pick(x > v, va, vHeld);
+  nv = Pick(nv < Splat<T>(kEnvelopeFloor), zero, nv);
+  value = nv;
+  holdCount = Pick(x > v, zero, heldCount);
+  // Attack (1) becomes release (4) by adding 3.
+  const T stHeld = Pick(st == attackState,
+                        Pick(heldCount > holdSamples, st + double(kEnvRelease - kEnvAttack), st + 0.0), st + 0.0);
+  state = Pick(x > v, attackState, stHeld);
+  return nv;
 }
 
 // EnvelopeFollower lanes; states and counts are held as doubles so every lane
@@ -72,37 +105,34 @@ struct EnvelopeLanes {
     f.mState = static_cast<int32_t>(state[k]);
   }
 
-  // ProcessEnvelope of lane k with input x. Every value is computed and then
-  // selected by a single condition, so the loop over lanes has no branches and
-  // vectorises (the engine builds these files without FP-trap assumptions).
   bool SharedTimes(int lanes) const { return SameInAllLanes({attack, release, holdSamples}, lanes); }
 
-  // ProcessEnvelope's decisions as selects: a record steps faster with its predictable
+  // ProcessEnvelope of lane k with input x. A record steps faster with its predictable
   // branches (the sender path, by about a third), the lanes only without them.
   template <bool Shared = false>
   [[gnu::always_inline]] inline void StepLane(int k, double x) {
-    x = std::fabs(x);
-    const double v = value[k];
-    peak[k] = peak[k] < x ? x : peak[k];
-    const double st = state[k];
-    const bool up = x > v;
-    const bool attackState = st == double(kEnvAttack);
-    const double heldCount = holdCount[k] + (attackState ? 1.0 : 0.0);
-    const bool toRelease = !up & attackState & (heldCount > Coef<Shared>(holdSamples, k));
-    const bool releasing = (!up & (st == double(kEnvRelease))) | toRelease;
-    const double va = (v - x) * Coef<Shared>(attack, k) + x;
-    const double vr = (v - x) * Coef<Shared>(release, k) + x;
-    const double vHeld = releasing ? vr : v;
-    double nv = up ? va : vHeld;
-    nv = nv < kEnvelopeFloor ? 0.0 : nv;
-    value[k] = nv;
-    holdCount[k] = up ? 0.0 : heldCount;
-    // Attack (1) becomes release (4) by adding 3: one mask and one add, no blend.
-    const double stHeld = st + (toRelease ? double(kEnvRelease - kEnvAttack) : 0.0);
-    state[k] = up ? double(kEnvAttack) : stHeld;
+    StepEnvelopeLanes<double>(x, value[k], peak[k], holdCount[k], state[k], Coef<Shared>(attack, k),
+                              Coef<Shared>(release, k), Coef<Shared>(holdSamples, k));
   }
 
-  // One step of the first `Lanes` lanes, with the inputs x.
+  // Lanes [k0, k0 + kLaneGroup) as one group, held in registers over a run of frames.
+  struct Group {
+    LaneVector value, peak, holdCount, state, attack, release, holdSamples;
+    [[gnu::always_inline]] inline LaneVector Step(LaneVector x) {
+      return StepEnvelopeLanes<LaneVector>(x, value, peak, holdCount, state, attack, release, holdSamples);
+    }
+  };
+  [[gnu::always_inline]] inline Group LoadGroup(int k0) const {
+    return {LoadLanes(value + k0),  LoadLanes(peak + k0),    LoadLanes(holdCount + k0), LoadLanes(state + k0),
+            LoadLanes(attack + k0), LoadLanes(release + k0), LoadLanes(holdSamples + k0)};
+  }
+  [[gnu::always_inline]] inline void StoreGroup(int k0, const Group& g) {
+    StoreLanes(value + k0, g.value);
+    StoreLanes(peak + k0, g.peak);
+    StoreLanes(holdCount + k0, g.holdCount);
+    StoreLanes(state + k0, g.state);
+  }
+
   // One step of the first `Lanes` lanes that all have the times of lane 0.
   template <int Lanes>
   [[gnu::always_inline]] inline void Step(const double* x) {
@@ -146,7 +176,29 @@ struct BiquadLanes {
     return StepBiquad(x, x1[k], x2[k], y1[k], y2[k], Coef<Shared>(b0, k), Coef<Shared>(b1, k), Coef<Shared>(b2, k),
                       Coef<Shared>(a1, k), Coef<Shared>(a2, k));
   }
+
+  // Lanes [k0, k0 + kLaneGroup) as one group, held in registers over a run of frames.
+  struct Group {
+    LaneVector x1, x2, y1, y2, b0, b1, b2, a1, a2;
+    [[gnu::always_inline]] inline LaneVector Tick(LaneVector x) {
+      return StepBiquad<LaneVector>(x, x1, x2, y1, y2, b0, b1, b2, a1, a2);
+    }
+  };
+  [[gnu::always_inline]] inline Group LoadGroup(int k0) const {
+    return {LoadLanes(x1 + k0), LoadLanes(x2 + k0), LoadLanes(y1 + k0), LoadLanes(y2 + k0), LoadLanes(b0 + k0),
+            LoadLanes(b1 + k0), LoadLanes(b2 + k0), LoadLanes(a1 + k0), LoadLanes(a2 + k0)};
+  }
+  [[gnu::always_inline]] inline void StoreGroup(int k0, const Group& g) {
+    StoreLanes(x1 + k0, g.x1);
+    StoreLanes(x2 + k0, g.x2);
+    StoreLanes(y1 + k0, g.y1);
+    StoreLanes(y2 + k0, g.y2);
+  }
 };
+
+// Per-frame lane values of a run of frames: [frame][lane].
+using LaneFrames = double (*)[kMaxLanes];
+using ConstLaneFrames = const double (*)[kMaxLanes];
 
 // LevelDetector lanes: the speech filter's four running sections (0 and 6 left,
 // 1 and 7 right), the two smoother stages, the level envelope and the peak hold.
@@ -230,6 +282,54 @@ struct DetectorLanes {
     for (int k = 0; k < Lanes; ++k) envelope.StepLane<Shared>(k, level[k]);
     for (int k = 0; k < Lanes; ++k) peakHold.StepLane<Shared>(k, envelope.value[k]);
   }
+  // One side's speech filter for `count` frames of the lanes [k0, k0 + kLaneGroup), the
+  // states in registers: out = |low(high(in))|.
+  [[gnu::always_inline]] static inline void FilterRun(BiquadLanes& high, BiquadLanes& low, ConstLaneFrames in, LaneFrames out, int k0, int count) {
+    BiquadLanes::Group h = high.LoadGroup(k0), l = low.LoadGroup(k0);
+    for (int t = 0; t < count; ++t) StoreLanes(out[t] + k0, Abs(l.Tick(h.Tick(LoadLanes(in[t] + k0)))));
+    high.StoreGroup(k0, h);
+    low.StoreGroup(k0, l);
+  }
+
+  // The level steps of the same lanes from the rectified sides a and b: peak and smoother,
+  // level envelope, peak hold. The level envelope's values go to `env` when it is given.
+  [[gnu::always_inline]] inline void LevelRun(ConstLaneFrames a, ConstLaneFrames b, LaneFrames env, int k0, int count) {
+    LaneVector pk = LoadLanes(peak + k0), s1 = LoadLanes(smooth1 + k0), s2 = LoadLanes(smooth2 + k0),
+               sMax = LoadLanes(smoothMax + k0);
+    const LaneVector coef = LoadLanes(smoothCoef + k0), scale = LoadLanes(levelScale + k0),
+                     trim = LoadLanes(trimGain + k0);
+    EnvelopeLanes::Group e = envelope.LoadGroup(k0), h = peakHold.LoadGroup(k0);
+    for (int t = 0; t < count; ++t) {
+      const LaneVector level =
+          StepDetectorLevel<LaneVector>(LoadLanes(a[t] + k0), LoadLanes(b[t] + k0), pk, s1, s2, sMax, coef, scale, trim);
+      const LaneVector v = e.Step(level);
+      h.Step(v);
+      if (env) StoreLanes(env[t] + k0, v);
+    }
+    StoreLanes(peak + k0, pk);
+    StoreLanes(smooth1 + k0, s1);
+    StoreLanes(smooth2 + k0, s2);
+    StoreLanes(smoothMax + k0, sMax);
+    envelope.StoreGroup(k0, e);
+    peakHold.StoreGroup(k0, h);
+  }
+
+  // ProcessLevelDetector of the lanes [k0, k0 + kLaneGroup) for `count` frames, a filter
+  // pass and a level pass; a and b take the rectified sides.
+  [[gnu::always_inline]] inline void StepRun(bool preFilter, ConstLaneFrames left, ConstLaneFrames right, LaneFrames a, LaneFrames b, LaneFrames env,
+               int k0, int count) {
+    if (preFilter) {
+      FilterRun(highL, lowL, left, a, k0, count);
+      FilterRun(highR, lowR, right, b, k0, count);
+    } else {
+      for (int t = 0; t < count; ++t) {
+        StoreLanes(a[t] + k0, Abs(LoadLanes(left[t] + k0)));
+        StoreLanes(b[t] + k0, Abs(LoadLanes(right[t] + k0)));
+      }
+    }
+    LevelRun(a, b, env, k0, count);
+  }
+
   template <bool PreFilter, int Lanes>
   [[gnu::always_inline]] inline void Step(const double* left, const double* right, bool shared) {
     if (shared)

@@ -87,8 +87,11 @@ class Engine {
   template <int Lanes>
   void ProcessReverseSamples(MixerBlockData& b, int nFrames);
   template <int Lanes>
+  void ShareChannelGains(MixerBlockData& b, const double* e, const double* f);
+  template <int Lanes>
   void ComputeChannelGains(MixerBlockData& b);
-  void StepGainTimers(MixerBlockData& b);
+  void StepGainTimers(MixerBlockData& b, const double* smoothed);
+  void DelayRuns(MixerBlockData& b, int count);
   void MeasureMain(double left, double right);
   template <int Lanes>
   void WriteStereoSums(MixerBlockData& b, int first, int count);

@@ -49,4 +49,20 @@ inline double ProcessDelayLine(DelayLine& line, double x) {
   return y;
 }
 
+// `count` samples in place, x[0], x[stride], ...: each becomes the input of mLength
+// samples earlier, as ProcessDelayLine one by one.
+inline void ProcessDelayRun(DelayLine& line, double* x, int stride, int count) {
+  const int32_t length = std::min(LoadRelaxed(line.mLength), line.mCapacity);
+  if (length <= 0) return;
+  int32_t pos = line.mPos;
+  double* buffer = line.mBuffer;
+  for (int t = 0; t < count; ++t) {
+    const double y = buffer[pos];
+    buffer[pos] = x[t * stride];
+    x[t * stride] = y;
+    if (++pos >= length) pos = 0;
+  }
+  line.mPos = pos;
+}
+
 }  // namespace varnolt

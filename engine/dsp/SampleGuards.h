@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "engine/dsp/LaneVector.h"
+
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #define VARNOLT_HAS_MXCSR 1
@@ -16,6 +18,10 @@ inline double FiniteOrZero(double x) {
   const uint64_t bits = std::bit_cast<uint64_t>(x);
   const bool finite = (bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
   return finite ? x : 0.0;
+}
+[[gnu::always_inline]] inline LaneVector FiniteOrZero(LaneVector x) {
+  const LaneMask exponent = (LaneMask)x & INT64_C(0x7FF0000000000000);
+  return Pick(exponent != INT64_C(0x7FF0000000000000), x, LaneVector{});
 }
 
 // Sets flush-to-zero and denormals-are-zero for the lifetime of the object and

@@ -1,0 +1,3 @@
+// The channel runs built for AVX2 (CMakeLists.txt sets this file's flags).
+#define VARNOLT_RUNS_ISA avx2
+#include "engine/ChannelRunsBody.h"

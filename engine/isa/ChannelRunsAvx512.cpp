@@ -1,0 +1,3 @@
+// The channel runs built for AVX-512 (CMakeLists.txt sets this file's flags).
+#define VARNOLT_RUNS_ISA avx512
+#include "engine/ChannelRunsBody.h"
