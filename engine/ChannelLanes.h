@@ -37,7 +37,7 @@ inline bool SameInAllLanes(std::initializer_list<const double*> arrays, int lane
 }
 
 // ProcessEnvelope with its decisions as selects, for one lane (T = double) or a group of
-// lanes (T = LaneVector): every value is computed and then selected, each select by one
+// lanes (T = a lane vector): every value is computed and then selected, each select by one
 // comparison (the release and hold choices matter only while the input is not above the
 // value), so the lane loops have no branches and vectorise (the engine builds these files
 // without FP-trap assumptions). States and counts are held as doubles. Returns the new value.
@@ -115,18 +115,22 @@ struct EnvelopeLanes {
                               Coef<Shared>(release, k), Coef<Shared>(holdSamples, k));
   }
 
-  // Lanes [k0, k0 + kLaneGroup) as one group, held in registers over a run of frames.
+  // The lanes [k0, k0 + kLanesIn<V>) as one group, held in registers over a run of frames.
+  template <class V>
   struct Group {
-    LaneVector value, peak, holdCount, state, attack, release, holdSamples;
-    [[gnu::always_inline]] inline LaneVector Step(LaneVector x) {
-      return StepEnvelopeLanes<LaneVector>(x, value, peak, holdCount, state, attack, release, holdSamples);
+    V value, peak, holdCount, state, attack, release, holdSamples;
+    [[gnu::always_inline]] inline V Step(V x) {
+      return StepEnvelopeLanes<V>(x, value, peak, holdCount, state, attack, release, holdSamples);
     }
   };
-  [[gnu::always_inline]] inline Group LoadGroup(int k0) const {
-    return {LoadLanes(value + k0),  LoadLanes(peak + k0),    LoadLanes(holdCount + k0), LoadLanes(state + k0),
-            LoadLanes(attack + k0), LoadLanes(release + k0), LoadLanes(holdSamples + k0)};
+  template <class V>
+  [[gnu::always_inline]] inline Group<V> LoadGroup(int k0) const {
+    return {LoadLanes<V>(value + k0),  LoadLanes<V>(peak + k0),    LoadLanes<V>(holdCount + k0),
+            LoadLanes<V>(state + k0),  LoadLanes<V>(attack + k0),  LoadLanes<V>(release + k0),
+            LoadLanes<V>(holdSamples + k0)};
   }
-  [[gnu::always_inline]] inline void StoreGroup(int k0, const Group& g) {
+  template <class V>
+  [[gnu::always_inline]] inline void StoreGroup(int k0, const Group<V>& g) {
     StoreLanes(value + k0, g.value);
     StoreLanes(peak + k0, g.peak);
     StoreLanes(holdCount + k0, g.holdCount);
@@ -177,18 +181,20 @@ struct BiquadLanes {
                       Coef<Shared>(a1, k), Coef<Shared>(a2, k));
   }
 
-  // Lanes [k0, k0 + kLaneGroup) as one group, held in registers over a run of frames.
+  // The lanes [k0, k0 + kLanesIn<V>) as one group, held in registers over a run of frames.
+  template <class V>
   struct Group {
-    LaneVector x1, x2, y1, y2, b0, b1, b2, a1, a2;
-    [[gnu::always_inline]] inline LaneVector Tick(LaneVector x) {
-      return StepBiquad<LaneVector>(x, x1, x2, y1, y2, b0, b1, b2, a1, a2);
-    }
+    V x1, x2, y1, y2, b0, b1, b2, a1, a2;
+    [[gnu::always_inline]] inline V Tick(V x) { return StepBiquad<V>(x, x1, x2, y1, y2, b0, b1, b2, a1, a2); }
   };
-  [[gnu::always_inline]] inline Group LoadGroup(int k0) const {
-    return {LoadLanes(x1 + k0), LoadLanes(x2 + k0), LoadLanes(y1 + k0), LoadLanes(y2 + k0), LoadLanes(b0 + k0),
-            LoadLanes(b1 + k0), LoadLanes(b2 + k0), LoadLanes(a1 + k0), LoadLanes(a2 + k0)};
+  template <class V>
+  [[gnu::always_inline]] inline Group<V> LoadGroup(int k0) const {
+    return {LoadLanes<V>(x1 + k0), LoadLanes<V>(x2 + k0), LoadLanes<V>(y1 + k0),
+            LoadLanes<V>(y2 + k0), LoadLanes<V>(b0 + k0), LoadLanes<V>(b1 + k0),
+            LoadLanes<V>(b2 + k0), LoadLanes<V>(a1 + k0), LoadLanes<V>(a2 + k0)};
   }
-  [[gnu::always_inline]] inline void StoreGroup(int k0, const Group& g) {
+  template <class V>
+  [[gnu::always_inline]] inline void StoreGroup(int k0, const Group<V>& g) {
     StoreLanes(x1 + k0, g.x1);
     StoreLanes(x2 + k0, g.x2);
     StoreLanes(y1 + k0, g.y1);
@@ -282,27 +288,33 @@ struct DetectorLanes {
     for (int k = 0; k < Lanes; ++k) envelope.StepLane<Shared>(k, level[k]);
     for (int k = 0; k < Lanes; ++k) peakHold.StepLane<Shared>(k, envelope.value[k]);
   }
-  // One side's speech filter for `count` frames of the lanes [k0, k0 + kLaneGroup), the
+  // One side's speech filter for `count` frames of the lanes [k0, k0 + kLanesIn<V>), the
   // states in registers: out = |low(high(in))|.
-  [[gnu::always_inline]] static inline void FilterRun(BiquadLanes& high, BiquadLanes& low, ConstLaneFrames in, LaneFrames out, int k0, int count) {
-    BiquadLanes::Group h = high.LoadGroup(k0), l = low.LoadGroup(k0);
-    for (int t = 0; t < count; ++t) StoreLanes(out[t] + k0, Abs(l.Tick(h.Tick(LoadLanes(in[t] + k0)))));
+  template <class V>
+  [[gnu::always_inline]] static inline void FilterRun(BiquadLanes& high, BiquadLanes& low, ConstLaneFrames in,
+                                                      LaneFrames out, int k0, int count) {
+    auto h = high.LoadGroup<V>(k0);
+    auto l = low.LoadGroup<V>(k0);
+    for (int t = 0; t < count; ++t) StoreLanes(out[t] + k0, Abs(l.Tick(h.Tick(LoadLanes<V>(in[t] + k0)))));
     high.StoreGroup(k0, h);
     low.StoreGroup(k0, l);
   }
 
   // The level steps of the same lanes from the rectified sides a and b: peak and smoother,
   // level envelope, peak hold. The level envelope's values go to `env` when it is given.
-  [[gnu::always_inline]] inline void LevelRun(ConstLaneFrames a, ConstLaneFrames b, LaneFrames env, int k0, int count) {
-    LaneVector pk = LoadLanes(peak + k0), s1 = LoadLanes(smooth1 + k0), s2 = LoadLanes(smooth2 + k0),
-               sMax = LoadLanes(smoothMax + k0);
-    const LaneVector coef = LoadLanes(smoothCoef + k0), scale = LoadLanes(levelScale + k0),
-                     trim = LoadLanes(trimGain + k0);
-    EnvelopeLanes::Group e = envelope.LoadGroup(k0), h = peakHold.LoadGroup(k0);
+  template <class V>
+  [[gnu::always_inline]] inline void LevelRun(ConstLaneFrames a, ConstLaneFrames b, LaneFrames env, int k0,
+                                              int count) {
+    V pk = LoadLanes<V>(peak + k0), s1 = LoadLanes<V>(smooth1 + k0), s2 = LoadLanes<V>(smooth2 + k0),
+      sMax = LoadLanes<V>(smoothMax + k0);
+    const V coef = LoadLanes<V>(smoothCoef + k0), scale = LoadLanes<V>(levelScale + k0),
+            trim = LoadLanes<V>(trimGain + k0);
+    auto e = envelope.LoadGroup<V>(k0);
+    auto h = peakHold.LoadGroup<V>(k0);
     for (int t = 0; t < count; ++t) {
-      const LaneVector level =
-          StepDetectorLevel<LaneVector>(LoadLanes(a[t] + k0), LoadLanes(b[t] + k0), pk, s1, s2, sMax, coef, scale, trim);
-      const LaneVector v = e.Step(level);
+      const V level =
+          StepDetectorLevel<V>(LoadLanes<V>(a[t] + k0), LoadLanes<V>(b[t] + k0), pk, s1, s2, sMax, coef, scale, trim);
+      const V v = e.Step(level);
       h.Step(v);
       if (env) StoreLanes(env[t] + k0, v);
     }
@@ -314,20 +326,21 @@ struct DetectorLanes {
     peakHold.StoreGroup(k0, h);
   }
 
-  // ProcessLevelDetector of the lanes [k0, k0 + kLaneGroup) for `count` frames, a filter
+  // ProcessLevelDetector of the lanes [k0, k0 + kLanesIn<V>) for `count` frames, a filter
   // pass and a level pass; a and b take the rectified sides.
-  [[gnu::always_inline]] inline void StepRun(bool preFilter, ConstLaneFrames left, ConstLaneFrames right, LaneFrames a, LaneFrames b, LaneFrames env,
-               int k0, int count) {
+  template <class V>
+  [[gnu::always_inline]] inline void StepRun(bool preFilter, ConstLaneFrames left, ConstLaneFrames right, LaneFrames a,
+                                             LaneFrames b, LaneFrames env, int k0, int count) {
     if (preFilter) {
-      FilterRun(highL, lowL, left, a, k0, count);
-      FilterRun(highR, lowR, right, b, k0, count);
+      FilterRun<V>(highL, lowL, left, a, k0, count);
+      FilterRun<V>(highR, lowR, right, b, k0, count);
     } else {
       for (int t = 0; t < count; ++t) {
-        StoreLanes(a[t] + k0, Abs(LoadLanes(left[t] + k0)));
-        StoreLanes(b[t] + k0, Abs(LoadLanes(right[t] + k0)));
+        StoreLanes(a[t] + k0, Abs(LoadLanes<V>(left[t] + k0)));
+        StoreLanes(b[t] + k0, Abs(LoadLanes<V>(right[t] + k0)));
       }
     }
-    LevelRun(a, b, env, k0, count);
+    LevelRun<V>(a, b, env, k0, count);
   }
 
   template <bool PreFilter, int Lanes>

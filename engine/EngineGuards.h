@@ -9,7 +9,7 @@ namespace varnolt {
 // levels) stay finite.
 inline constexpr double kMaxInputMagnitude = 1e6;
 
-// A host sample as the engine reads it (T is double or LaneVector): non-finite reads as 0,
+// A host sample as the engine reads it (T is double or a lane vector): non-finite reads as 0,
 // a huge one is clipped.
 template <class T>
 [[gnu::always_inline]] inline T EngineInput(T x) {

@@ -59,7 +59,7 @@ struct MixerBlockData {
 
   // Input samples of a few frames, gathered channel by channel (sequential reads
   // per host buffer) and then read frame by frame as lanes.
-  static constexpr int kGatherFrames = 16;
+  static constexpr int kGatherFrames = 32;
   alignas(64) double gatherL[kGatherFrames][kExchangeSlotCount];
   alignas(64) double gatherR[kGatherFrames][kExchangeSlotCount];
   // The channels' own chains run over these frames lane group by lane group; only the

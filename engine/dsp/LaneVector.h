@@ -1,53 +1,62 @@
 #pragma once
-// Eight channel lanes in one value, so a loop over frames keeps a group's filter and
-// envelope states in registers. Every operation is the scalar one lane by lane (IEEE,
-// no contraction), so a step written once for T = double and T = LaneVector gives
-// bit-identical results in both. Pick and Not let one step body serve both types.
+// Channel lanes side by side in one value (2, 4 or 8 doubles, the width of the instruction
+// set's registers), so a loop over frames keeps a group of lanes' filter and envelope states
+// in registers. Every operation is the scalar one lane by lane (IEEE, no contraction), so a
+// step written once for T = double and T = a lane vector gives bit-identical results in both.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
-// Only inline helpers pass these values, so the ABI note on 64-byte vectors does not apply.
+// Only inline helpers pass these values, so the ABI note on wide vectors does not apply.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace varnolt {
 
-inline constexpr int kLaneGroup = 8;
+typedef double LaneVector2 __attribute__((vector_size(2 * sizeof(double))));
+typedef double LaneVector4 __attribute__((vector_size(4 * sizeof(double))));
+typedef double LaneVector8 __attribute__((vector_size(8 * sizeof(double))));
 
-typedef double LaneVector __attribute__((vector_size(kLaneGroup * sizeof(double))));
-typedef int64_t LaneMask __attribute__((vector_size(kLaneGroup * sizeof(int64_t))));
+// Lanes in a T: 1 for a double.
+template <class T>
+inline constexpr int kLanesIn = static_cast<int>(sizeof(T) / sizeof(double));
 
 template <class T>
 [[gnu::always_inline]] inline T Splat(double x) {
-  if constexpr (sizeof(T) == sizeof(double)) {
+  if constexpr (std::is_same_v<T, double>) {
     return x;
   } else {
-    return LaneVector{} + x;
+    return T{} + x;
   }
 }
 
-[[gnu::always_inline]] inline double Pick(bool c, double a, double b) { return c ? a : b; }
-[[gnu::always_inline]] inline LaneVector Pick(LaneMask c, LaneVector a, LaneVector b) {
+// c ? a : b, lane by lane for vectors (c is then a comparison's mask).
+template <class C, class T>
+[[gnu::always_inline]] inline T Pick(C c, T a, T b) {
   return c ? a : b;
 }
 
-[[gnu::always_inline]] inline bool Not(bool c) { return !c; }
-[[gnu::always_inline]] inline LaneMask Not(LaneMask c) { return ~c; }
-
-[[gnu::always_inline]] inline double Abs(double x) { return std::fabs(x); }
-[[gnu::always_inline]] inline LaneVector Abs(LaneVector x) {
-  return (LaneVector)((LaneMask)x & INT64_C(0x7FFFFFFFFFFFFFFF));
+template <class T>
+[[gnu::always_inline]] inline T Abs(T x) {
+  if constexpr (std::is_same_v<T, double>) {
+    return std::fabs(x);
+  } else {
+    using Mask = decltype(x < x);
+    return (T)((Mask)x & INT64_C(0x7FFFFFFFFFFFFFFF));
+  }
 }
 
-// Lanes as they lie in double arrays (aligned to a double, may alias them).
-typedef double LaneVectorInMemory __attribute__((vector_size(kLaneGroup * sizeof(double)), may_alias, aligned(8)));
-
-[[gnu::always_inline]] inline LaneVector LoadLanes(const double* p) {
-  return *reinterpret_cast<const LaneVectorInMemory*>(p);
+template <class T>
+[[gnu::always_inline]] inline T LoadLanes(const double* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
-[[gnu::always_inline]] inline void StoreLanes(double* p, LaneVector v) {
-  *reinterpret_cast<LaneVectorInMemory*>(p) = v;
+template <class T>
+[[gnu::always_inline]] inline void StoreLanes(double* p, T v) {
+  std::memcpy(p, &v, sizeof v);
 }
 
 }  // namespace varnolt

@@ -39,7 +39,7 @@ void ResetLevelDetector(LevelDetector& d, double rate);
 
 // The one step from the rectified (and filtered) sides a and b to the level the envelope
 // follows, for a record and for SIMD lanes (engine/ChannelLanes.h; T is double or
-// LaneVector): the peak, then the two-stage smoother, whose second stage feeds back into
+// a lane vector): the peak, then the two-stage smoother, whose second stage feeds back into
 // the first (1 / 2.01), so a constant input settles at 201/301 of its value in both stages.
 // Returns the level.
 template <class T>
