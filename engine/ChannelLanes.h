@@ -288,59 +288,87 @@ struct DetectorLanes {
     for (int k = 0; k < Lanes; ++k) envelope.StepLane<Shared>(k, level[k]);
     for (int k = 0; k < Lanes; ++k) peakHold.StepLane<Shared>(k, envelope.value[k]);
   }
-  // One side's speech filter for `count` frames of the lanes [k0, k0 + kLanesIn<V>), the
-  // states in registers: out = |low(high(in))|.
+  // The speech filter of both sides for `count` frames of the lanes [k0, k0 + kLanesIn<V>),
+  // the states in registers, the two sides' recursions side by side: a = |lowL(highL(left))|,
+  // b likewise on the right.
   template <class V>
-  [[gnu::always_inline]] static inline void FilterRun(BiquadLanes& high, BiquadLanes& low, ConstLaneFrames in,
-                                                      LaneFrames out, int k0, int count) {
-    auto h = high.LoadGroup<V>(k0);
-    auto l = low.LoadGroup<V>(k0);
-    for (int t = 0; t < count; ++t) StoreLanes(out[t] + k0, Abs(l.Tick(h.Tick(LoadLanes<V>(in[t] + k0)))));
-    high.StoreGroup(k0, h);
-    low.StoreGroup(k0, l);
+  [[gnu::always_inline]] inline void FilterRun(ConstLaneFrames left, ConstLaneFrames right, LaneFrames a, LaneFrames b,
+                                               int k0, int count) {
+    auto hL = highL.LoadGroup<V>(k0);
+    auto lL = lowL.LoadGroup<V>(k0);
+    auto hR = highR.LoadGroup<V>(k0);
+    auto lR = lowR.LoadGroup<V>(k0);
+    for (int t = 0; t < count; ++t) {
+      StoreLanes(a[t] + k0, Abs(lL.Tick(hL.Tick(LoadLanes<V>(left[t] + k0)))));
+      StoreLanes(b[t] + k0, Abs(lR.Tick(hR.Tick(LoadLanes<V>(right[t] + k0)))));
+    }
+    highL.StoreGroup(k0, hL);
+    lowL.StoreGroup(k0, lL);
+    highR.StoreGroup(k0, hR);
+    lowR.StoreGroup(k0, lR);
   }
 
-  // The level steps of the same lanes from the rectified sides a and b: peak and smoother,
-  // level envelope, peak hold. The level envelope's values go to `env` when it is given.
-  template <class V>
+  // The level steps of G groups of lanes from k0 on, from the rectified sides a and b: peak
+  // and smoother, level envelope, peak hold, the groups' recursions side by side. The level
+  // envelope's values go to `env` when it is given.
+  template <class V, int G>
   [[gnu::always_inline]] inline void LevelRun(ConstLaneFrames a, ConstLaneFrames b, LaneFrames env, int k0,
                                               int count) {
-    V pk = LoadLanes<V>(peak + k0), s1 = LoadLanes<V>(smooth1 + k0), s2 = LoadLanes<V>(smooth2 + k0),
-      sMax = LoadLanes<V>(smoothMax + k0);
-    const V coef = LoadLanes<V>(smoothCoef + k0), scale = LoadLanes<V>(levelScale + k0),
-            trim = LoadLanes<V>(trimGain + k0);
-    auto e = envelope.LoadGroup<V>(k0);
-    auto h = peakHold.LoadGroup<V>(k0);
-    for (int t = 0; t < count; ++t) {
-      const V level =
-          StepDetectorLevel<V>(LoadLanes<V>(a[t] + k0), LoadLanes<V>(b[t] + k0), pk, s1, s2, sMax, coef, scale, trim);
-      const V v = e.Step(level);
-      h.Step(v);
-      if (env) StoreLanes(env[t] + k0, v);
+    constexpr int W = kLanesIn<V>;
+    V pk[G], s1[G], s2[G], sMax[G], coef[G], scale[G], trim[G];
+    EnvelopeLanes::Group<V> e[G], h[G];
+    for (int i = 0; i < G; ++i) {
+      const int k = k0 + i * W;
+      pk[i] = LoadLanes<V>(peak + k);
+      s1[i] = LoadLanes<V>(smooth1 + k);
+      s2[i] = LoadLanes<V>(smooth2 + k);
+      sMax[i] = LoadLanes<V>(smoothMax + k);
+      coef[i] = LoadLanes<V>(smoothCoef + k);
+      scale[i] = LoadLanes<V>(levelScale + k);
+      trim[i] = LoadLanes<V>(trimGain + k);
+      e[i] = envelope.LoadGroup<V>(k);
+      h[i] = peakHold.LoadGroup<V>(k);
     }
-    StoreLanes(peak + k0, pk);
-    StoreLanes(smooth1 + k0, s1);
-    StoreLanes(smooth2 + k0, s2);
-    StoreLanes(smoothMax + k0, sMax);
-    envelope.StoreGroup(k0, e);
-    peakHold.StoreGroup(k0, h);
-  }
-
-  // ProcessLevelDetector of the lanes [k0, k0 + kLanesIn<V>) for `count` frames, a filter
-  // pass and a level pass; a and b take the rectified sides.
-  template <class V>
-  [[gnu::always_inline]] inline void StepRun(bool preFilter, ConstLaneFrames left, ConstLaneFrames right, LaneFrames a,
-                                             LaneFrames b, LaneFrames env, int k0, int count) {
-    if (preFilter) {
-      FilterRun<V>(highL, lowL, left, a, k0, count);
-      FilterRun<V>(highR, lowR, right, b, k0, count);
-    } else {
-      for (int t = 0; t < count; ++t) {
-        StoreLanes(a[t] + k0, Abs(LoadLanes<V>(left[t] + k0)));
-        StoreLanes(b[t] + k0, Abs(LoadLanes<V>(right[t] + k0)));
+    for (int t = 0; t < count; ++t) {
+      for (int i = 0; i < G; ++i) {
+        const int k = k0 + i * W;
+        const V level = StepDetectorLevel<V>(LoadLanes<V>(a[t] + k), LoadLanes<V>(b[t] + k), pk[i], s1[i], s2[i],
+                                             sMax[i], coef[i], scale[i], trim[i]);
+        const V v = e[i].Step(level);
+        h[i].Step(v);
+        if (env) StoreLanes(env[t] + k, v);
       }
     }
-    LevelRun<V>(a, b, env, k0, count);
+    for (int i = 0; i < G; ++i) {
+      const int k = k0 + i * W;
+      StoreLanes(peak + k, pk[i]);
+      StoreLanes(smooth1 + k, s1[i]);
+      StoreLanes(smooth2 + k, s2[i]);
+      StoreLanes(smoothMax + k, sMax[i]);
+      envelope.StoreGroup(k, e[i]);
+      peakHold.StoreGroup(k, h[i]);
+    }
+  }
+
+  // ProcessLevelDetector of the lanes [0, lanes) for `count` frames: a filter pass and a
+  // level pass per group of lanes; a and b take the rectified sides.
+  template <class V>
+  [[gnu::always_inline]] inline void StepRuns(bool preFilter, ConstLaneFrames left, ConstLaneFrames right,
+                                              LaneFrames a, LaneFrames b, LaneFrames env, int lanes, int count) {
+    constexpr int W = kLanesIn<V>;
+    for (int k0 = 0; k0 < lanes; k0 += W) {
+      if (preFilter) {
+        FilterRun<V>(left, right, a, b, k0, count);
+      } else {
+        for (int t = 0; t < count; ++t) {
+          StoreLanes(a[t] + k0, Abs(LoadLanes<V>(left[t] + k0)));
+          StoreLanes(b[t] + k0, Abs(LoadLanes<V>(right[t] + k0)));
+        }
+      }
+    }
+    int k0 = 0;
+    for (; k0 + 2 * W <= lanes; k0 += 2 * W) LevelRun<V, 2>(a, b, env, k0, count);
+    for (; k0 < lanes; k0 += W) LevelRun<V, 1>(a, b, env, k0, count);
   }
 
   template <bool PreFilter, int Lanes>

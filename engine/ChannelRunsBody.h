@@ -32,8 +32,8 @@ void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& i
       StoreLanes(c.tR[t] + k0, xR * weight);
     }
     muteSolo.StoreGroup(k0, ms);
-    in.StepRun<V>(b.preFilter, c.tL, c.tR, c.a, c.b, c.level, k0, count);
   }
+  in.StepRuns<V>(b.preFilter, c.tL, c.tR, c.a, c.b, c.level, lanes, count);
 }
 
 void RunGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count) {
@@ -59,7 +59,9 @@ void RunOutputChains(MixerBlockData& b, DetectorLanes& out, bool preFilter, int 
       StoreLanes(c.tL[t] + k0, g * LoadLanes<V>(c.xL[t] + k0));
       StoreLanes(c.tR[t] + k0, g * LoadLanes<V>(c.xR[t] + k0));
     }
-    out.StepRun<V>(preFilter, c.tL, c.tR, c.a, c.b, nullptr, k0, count);
+  }
+  out.StepRuns<V>(preFilter, c.tL, c.tR, c.a, c.b, nullptr, lanes, count);
+  for (int k0 = 0; k0 < lanes; k0 += kLanesIn<V>) {
     const V panL = LoadLanes<V>(b.panL + k0), panR = LoadLanes<V>(b.panR + k0);
     for (int t = 0; t < count; ++t) {
       const V xL = LoadLanes<V>(c.xL[t] + k0) * panL;

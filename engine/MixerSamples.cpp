@@ -58,7 +58,7 @@ template <int Lanes>
   }
 }
 
-// Every slot's gain, every sample: the channel's gain g when this mixer propagates
+// Every slot's gain: the channel's gain g when this mixer propagates
 // gains (0 beyond the active channels), else 1.
 template <int Lanes>
 [[gnu::always_inline]] inline void HandBackGainsTo(MixerBlockData& b, const double* g) {
@@ -91,6 +91,9 @@ inline void GatherInputs(MixerBlockData& b, int first, int count) {
     const double* src = b.in[i] + first;
     for (int t = 0; t < readable; ++t) dst[t][k] = src[t];
     for (int t = readable; t < count; ++t) dst[t][k] = 0.0;
+    // The next frames of 64 buffers are more streams than the hardware prefetcher follows.
+    if (readable == count)
+      for (int t = 0; t < count; t += 8) __builtin_prefetch(src + count + t);
   }
 }
 
@@ -124,10 +127,7 @@ VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFra
     GatherInputs<Lanes>(b, j, count);
     RunInputChains(b, mMuteSoloLanes, mInputLanes, Lanes, count);
 
-    for (int t = 0; t < count; ++t) {
-      ShareChannelGains<Lanes>(b, c.level[t], c.f[t]);
-      for (int k = 0; k < Lanes; ++k) c.target[t][k] = b.g[k];
-    }
+    ShareChannelGainsRun<Lanes>(b, count);
     RunGainEnvelopes(b, mGainLanes, Lanes, count);
 
     if (b.anyPreDelay) DelayRuns(b, count);
@@ -146,8 +146,10 @@ VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFra
         for (int t = 0; t < count; ++t) out[j + t] = x[t][k] * c.g[t][k] * vol;
       }
     }
+    // The slots take the gains of the last of these frames: a sender reads them once per
+    // block, so the frames before would only be overwritten.
+    HandBackGainsTo<Lanes>(b, c.g[count - 1]);
     for (int t = 0; t < count; ++t) {
-      HandBackGainsTo<Lanes>(b, c.g[t]);
       if (b.multiOutput) MeasureMain(0.0, 0.0);
       StepGainTimers(b, c.smoothed[t]);
     }
@@ -156,10 +158,39 @@ VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFra
   ClearUnusedOutputs(b, nFrames);
 }
 
-// The pre-delay of the active channels over the gathered frames.
+// The pre-delay of the active channels over the gathered frames: row by row through the
+// ring while all their lines have one length and one position (the usual case), else line
+// by line.
 void Engine::DelayRuns(MixerBlockData& b, int count) {
   MixerBlockData::Frames& c = b.frames;
-  for (int k = 0; k < b.n; ++k) {
+  const int n = b.n;
+  const DelayRing& ring = mPreDelayRing;
+  const int32_t length = std::min(LoadRelaxed(mPreDelayL[0].mLength), mPreDelayL[0].mCapacity);
+  int32_t pos = mPreDelayL[0].mPos;
+  auto inStep = [&](const DelayLine& line, int column) {
+    return line.mBuffer == ring.mBuffer + column && std::min(LoadRelaxed(line.mLength), line.mCapacity) == length &&
+           line.mPos == pos;
+  };
+  bool together = ring.mBuffer && ring.mLines == 2 * kNumChannels && length > 0;
+  for (int k = 0; together && k < n; ++k)
+    together = inStep(mPreDelayL[k], k) && inStep(mPreDelayR[k], kNumChannels + k);
+  if (together) {
+    for (int t = 0; t < count; ++t) {
+      double* row = ring.mBuffer + static_cast<size_t>(pos) * ring.mLines;
+      double* rowR = row + kNumChannels;
+      for (int k = 0; k < n; ++k) {
+        const double yL = row[k], yR = rowR[k];
+        row[k] = c.xL[t][k];
+        rowR[k] = c.xR[t][k];
+        c.xL[t][k] = yL;
+        c.xR[t][k] = yR;
+      }
+      if (++pos >= length) pos = 0;
+    }
+    for (int k = 0; k < n; ++k) mPreDelayL[k].mPos = mPreDelayR[k].mPos = pos;
+    return;
+  }
+  for (int k = 0; k < n; ++k) {
     ProcessDelayRun(mPreDelayL[k], &c.xL[0][k], kExchangeSlotCount, count);
     ProcessDelayRun(mPreDelayR[k], &c.xR[0][k], kExchangeSlotCount, count);
   }
