@@ -32,6 +32,7 @@ AEffect* CreateEffect(audioMasterCallback hostCallback) {
     plug->SerializeState(free->mChunk);
   }
 
+  plug->UpdateEditorFlag();
   AEffect* effect = plug->GetAEffect();
   effect->numPrograms = std::max(effect->numPrograms, 1);
   return effect;

@@ -80,6 +80,8 @@ void* IPlugVST2::GetHostCallback() const { return reinterpret_cast<void*>(mVst->
 
 AEffect* IPlugVST2::GetAEffect() { return &mVst->mEffect; }
 
+void IPlugVST2::UpdateEditorFlag() { mVst->UpdateEditorFlag(); }
+
 Vst2Instance::Vst2Instance(IPlugVST2& plug, audioMasterCallback host)
     : mPlug(plug),
       mHost(host),
@@ -129,6 +131,7 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
       Open();
       return 0;
     case effClose: {
+      mEditor.Close();
       IPlugVST2* plug = &mPlug;
       delete plug;  // deletes this wrapper too: nothing may touch it afterwards
       return 0;
@@ -218,10 +221,14 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
     case effGetSpeakerArrangement:
       return GetSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement**>(value),
                                    static_cast<VstSpeakerArrangement**>(ptr));
-    case effEditIdle:
     case kEffIdle:
       mPlug.OnIdle();
       return 0;
+    case effEditGetRect:
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+      return EditorRequest(opcode, value, ptr);
     case effSetProcessPrecision:
       return value == kVstProcessPrecision32 || value == kVstProcessPrecision64 ? 1 : 0;
     default:

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/EditorWindow.h"
 #include "platform/IByteChunk.h"
 #include "platform/IHostLink.h"
 #include "platform/vst2/IPlugVST2.h"
@@ -45,6 +46,10 @@ struct Vst2Instance final : IHostLink {
 
   VstIntPtr CallHost(int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.f);
 
+  // --- Editor (Vst2Editor.cpp), host GUI thread. The has-editor flag follows the instance.
+  void UpdateEditorFlag();
+  VstIntPtr EditorRequest(int opcode, VstIntPtr value, void* ptr);
+
   AEffect mEffect{};
   IPlugVST2& mPlug;
   audioMasterCallback mHost;
@@ -59,6 +64,8 @@ struct Vst2Instance final : IHostLink {
   bool WriteBank(IByteChunk& chunk);
   bool ReadBank(const IByteChunk& chunk, int pos);
 
+  EditorWindow mEditor{mPlug};
+  ERect mEditorRect{};  // the editor's size as the host last asked for it
   IByteChunk mHostChunk;  // the last chunk handed to the host; valid until the next request
   Vst2SpeakerArrangement mInArrangement, mOutArrangement;
 

@@ -14,6 +14,9 @@
 //       NAME is a parameter id or title; VALUE a display text or number as the plug-in reads it, or #normalised.
 //       Instances run block by block in the order given.
 //   varnolt-host plot   CSV PNG [--title TEXT]       the automation CSV as gains over time
+//   varnolt-host editor PLUGIN [--host NAME] [--scale S] [--screenshot PNG] [--no-run-loop]
+//                                                    the editor in an X11 window until it is closed; with
+//                                                    --screenshot: saves the first picture and exits
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/host/EditorSession.h"
 #include "tools/host/GainPlot.h"
 #include "tools/host/PluginBackend.h"
 #include "tools/host/Session.h"
@@ -32,7 +36,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: varnolt-host info|params|buses|run PLUGIN [options]  |  varnolt-host plot CSV PNG\n"
+               "usage: varnolt-host info|params|buses|run|editor PLUGIN [options]  |  varnolt-host plot CSV PNG\n"
                "       (see the head of tools/host/main.cpp)\n");
   return 1;
 }
@@ -121,6 +125,7 @@ int main(int argc, char** argv) {
   std::vector<InstanceSpec> specs;
   std::vector<std::string> proposals;
   std::string paramsStateIn;  // params: the state to load before listing
+  EditorCommandOptions editorOpt;
   for (int a = 3; a < argc; ++a) {
     const std::string arg = argv[a];
     auto next = [&]() -> std::string {
@@ -138,6 +143,9 @@ int main(int argc, char** argv) {
       else if (arg == "--tail") opt.tailFrames = std::stoll(next());
       else if (arg == "--stopped") opt.transportStopped = true;
       else if (arg == "--propose") proposals.push_back(next());
+      else if (arg == "--scale") editorOpt.scale = std::stod(next());
+      else if (arg == "--screenshot") editorOpt.screenshot = next();
+      else if (arg == "--no-run-loop") opt.host.offerRunLoop = false;
       else if (arg == "--instance") specs.emplace_back();
       else if (arg == "--state-in" && specs.empty()) paramsStateIn = next();
       else if (specs.empty()) throw std::runtime_error("instance option before --instance: " + arg);
@@ -179,6 +187,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (cmd == "editor") {
+    editorOpt.host = opt.host;
+    return RunEditorCommand(*module, editorOpt);
+  }
   if (cmd == "run") {
     if (specs.empty()) return Usage();
     return RunSession(*module, opt, specs);
