@@ -1,12 +1,15 @@
-// The AAX build only: the other formats describe themselves through their own factories.
-#if defined(VARNOLT_FORMAT_AAX)
+// Compiled into the AAX deliverable only: the other formats describe themselves through
+// their own factories.
 #include "core/AAXDescription.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "core/Varnolt.h"
 #include "platform/aax/AAX_CEffectGUI_IPLUG.h"
+#include "platform/aax/IPlugAAX.h"
 
 namespace varnolt {
 namespace {
@@ -45,7 +48,7 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
   if (!collection) return AAX_ERROR_NULL_OBJECT;
   AAX_IEffectDescriptor* descriptor = collection->NewDescriptor();
   if (!descriptor) return AAX_ERROR_NULL_OBJECT;
-  const iplug::Config config = PluginConfig();
+  const iplug::Config config = PluginConfig(kFormat);
 
   AAX_Result err = AddEffectNames(*collection, *descriptor, config.pluginName);
   err |= descriptor->AddCategory(AAX_PLUG_CATEGORY);
@@ -85,9 +88,9 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
 }
 
 AAX_IEffectParameters* CreateEffectParameters() {
-  Varnolt* plug = MakePlug(iplug::InstanceInfo{});
-  return plug ? static_cast<AAX_CIPlugParameters*>(plug) : nullptr;
+  std::unique_ptr<iplug::IPlugFormatBase> plug(MakePlug(iplug::InstanceInfo{}));
+  if (!plug) return nullptr;
+  return new (std::nothrow) iplug::IPlugAAX(std::move(plug));
 }
 
 }  // namespace varnolt
-#endif

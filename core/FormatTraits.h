@@ -1,8 +1,8 @@
 #pragma once
-// Everything that differs between the three builds, chosen by one definition.
-#include "platform/IPlugFormats.h"
-#include "platform/aax/IPlugAAX.h"
-#include "platform/vst2/IPlugVST2.h"
+// Everything that differs between the three deliverables. The shared code is compiled once
+// and gets the traits of its deliverable at construction; core/Flavour.cpp, the one source
+// compiled per flavour, defines them.
+#include "platform/IPlugConfig.h"
 
 namespace varnolt {
 
@@ -13,19 +13,7 @@ struct FormatTraits {
   bool writeGestures;      // Write Automation opens host write gestures on the output strengths
 };
 
-#if defined(VARNOLT_FORMAT_VST3)
-inline constexpr FormatTraits kFormat{"1-1 2-2", "VST3", iplug::kAPIVST3, true};
-using PluginFormatBase = iplug::IPlugVST3;
-#elif defined(VARNOLT_FORMAT_VST2)
-inline constexpr FormatTraits kFormat{
-    "1-1 2-2 4-4 6-6 8-8 10-10 12-12 14-14 16-16 18-18 20-20 22-22 24-24 26-26 28-28 30-30 32-32 64-64", "VST2",
-    iplug::kAPIVST2, true};
-using PluginFormatBase = iplug::IPlugVST2;
-#elif defined(VARNOLT_FORMAT_AAX)
-inline constexpr FormatTraits kFormat{"1-1 2-2", "AAX", iplug::kAPIAAX, false};
-using PluginFormatBase = iplug::IPlugAAX;
-#else
-#error "Define one of VARNOLT_FORMAT_VST3, VARNOLT_FORMAT_VST2, VARNOLT_FORMAT_AAX"
-#endif
+// The traits of the deliverable this library is linked into.
+extern const FormatTraits kFormat;
 
 }  // namespace varnolt

@@ -133,7 +133,7 @@ void Varnolt::ApplyGlobalParam(int paramIdx, double v) {
       break;
     case kBalanceStrength: setDouble(mBalanceStrength); break;
     case kWriteAutomation:
-      if (setInt(mWriteAutomation) && kFormat.writeGestures && GetHost() != kHostReason) {
+      if (setInt(mWriteAutomation) && mFormat.writeGestures && GetHost() != kHostReason) {
         // Keep the host's automation lanes for the output strengths open while writing.
         for (int idx : mOutStrengthParamIdx) {
           if (iv == 1) BeginInformHostOfParamChange(idx);

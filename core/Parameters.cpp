@@ -75,8 +75,8 @@ void Varnolt::InitParams() {
   p->SetDisplayText(kMixModePrio, "Prio");
 
   p = GetParam(kModeratorAtt_db);
-  p->InitDouble("Mod. Attn.", mModeratorAttDb, -24.0, 0.0, 0.1, "dB", 0, "Processing");
-  p->SetDisplayText(-24.0, "-INF");
+  p->InitDouble("Mod. Attn.", mModeratorAttDb, kModeratorAttInfDb, 0.0, kModeratorAttStepDb, "dB", 0, "Processing");
+  p->SetDisplayText(kModeratorAttInfDb, "-INF");
 
   GetParam(kAttack_pct)->InitDouble("Attack", mAttack, 0.0, 3.0, 0.001, "s", 0, "Processing");
   GetParam(kHold_pct)->InitDouble("Hold", mHold, 0.0, 3.0, 0.001, "s", 0, "Processing");

@@ -4,15 +4,15 @@
 
 namespace varnolt {
 
-iplug::Config PluginConfig() {
+iplug::Config PluginConfig(const FormatTraits& format) {
   iplug::Config c;
   c.nParams = kNumParams;
   c.nPresets = 1;
-  c.channelIOStr = kFormat.channelIO;
+  c.channelIOStr = format.channelIO;
   c.pluginName = "Varnolt";
   c.productName = "Varnolt";
   c.mfrName = "Keldrith";
-  c.vendorVersion = 0x20100;
+  c.vendorVersion = VARNOLT_VERSION;  // 0xMMMMmmpp, from the CMake project
   c.uniqueID = iplug::FourCC("Kd54");
   c.mfrID = iplug::FourCC("KLDR");
   c.latency = 0;
@@ -31,9 +31,10 @@ iplug::Config PluginConfig() {
 }
 
 // Constructor thread (any host thread, serialised by MakePlug).
-Varnolt::Varnolt(const iplug::InstanceInfo& info) : PluginFormatBase(info, PluginConfig()) {
+Varnolt::Varnolt(const FormatTraits& format)
+    : iplug::IPlugFormatBase(PluginConfig(format), format.api), mFormat(format) {
   mPlug = this;
-  InitPaths(kFormat.dataFolder);
+  InitPaths(mFormat.dataFolder);
 
   mPresetStore.mFactoryInOwnList = true;
   mPresetStore.mKeyTable = gXMLParamKeys;
@@ -44,9 +45,8 @@ Varnolt::Varnolt(const iplug::InstanceInfo& info) : PluginFormatBase(info, Plugi
 
   if (ReadIniInt("GUI", "HasUI", 1) == 0) SetHasUI(false);
 
-  mCachedSampleRate = GetSampleRate();
+  mEngine.Prepare(GetSampleRate(), GetBlockSize());
   mPreDelayLatency = GetLatency();
-  mCachedBlockSize = GetBlockSize();
   mShowAboutRequest = false;
   mUpdateCheckRequest = false;
   mMeterUpdatePending = false;

@@ -6,15 +6,10 @@
 
 #include "core/ChannelRecord.h"
 #include "core/FormatTraits.h"
+#include "platform/IPlugFormats.h"
 #include "core/HostId.h"
 #include "core/ParamIds.h"
-#include "engine/ChannelLanes.h"
-#include "engine/MixerBlock.h"
-#include "engine/dsp/DelayLine.h"
-#include "engine/dsp/EnvelopeFollower.h"
-#include "engine/dsp/LevelDetector.h"
-#include "engine/dsp/OnePoleSmoother.h"
-#include "engine/dsp/SampleTimer.h"
+#include "engine/Engine.h"
 #include "persistence/PluginPaths.h"
 #include "persistence/PresetStore.h"
 #include "persistence/XMLParameters.h"
@@ -47,7 +42,8 @@ class ICMessageBox {
 };
 
 // The automatic mixer: one object is one instance in a host.
-class Varnolt : public PluginFormatBase,
+class Varnolt : public iplug::IPlugFormatBase,
+                private EngineListener,
                 private IMPlugPaths,
                 private IExtPDCHandler,
                 private IXMLPreset,
@@ -57,7 +53,8 @@ class Varnolt : public PluginFormatBase,
   friend class IMPlugPaths;
 
  public:
-  explicit Varnolt(const iplug::InstanceInfo& info);
+  // format: the traits of the deliverable the instance lives in.
+  explicit Varnolt(const FormatTraits& format);
   ~Varnolt() override;
 
   // --- Framework overrides
@@ -80,6 +77,7 @@ class Varnolt : public PluginFormatBase,
   // Host threads, preset recall (GUI thread); allocates, no lock. Position after the block,
   // startPos when none starts there, -1 when it is damaged or its document is rejected.
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+  int CheckState(const iplug::IByteChunk& chunk, int startPos) const override;
   bool WriteStateChunk(iplug::IByteChunk& chunk) const;
   int ReadStateChunk(const iplug::IByteChunk& chunk, int startPos);
   using IXMLPreset::SavePresetXML;
@@ -112,8 +110,10 @@ class Varnolt : public PluginFormatBase,
   const std::string& DataPath() const { return mDataPath; }
   const std::string& PresetPath() const { return mPresetPath; }
   const std::vector<int>& OutStrengthParamIdx() const { return mOutStrengthParamIdx; }
+  const FormatTraits& Format() const { return mFormat; }
 
  private:
+  const FormatTraits mFormat;
   void InitDefaults();
   void InstallEditorFunctions();
   void ApplyChannelParam(int paramIdx, double value);
@@ -163,22 +163,35 @@ class Varnolt : public PluginFormatBase,
   std::vector<std::unique_ptr<iplug::IParam>> mExtraParams;  // "Fixed GUI Scale"
   int mExtraParamBase = -1;
 
-  // --- Request and hand-over flags (one setting side, one clearing side each)
+  // --- Request flags (one setting side, one clearing side each)
   Flag mShowAboutRequest, mUpdateCheckRequest, mGUIScaleChanged;
-  Flag mMeterUpdatePending, mAutomationWritePending;
-  Flag mResyncRequest;
   Flag mEditorOpen, mLayoutDone;
 
-  // --- Caches and engine state
-  Relaxed<double> mCachedSampleRate{0.0};  // written by resets, read by time-constant updates
-  int mCachedBlockSize = 0;
-  iplug::ITimeInfo mLastTimeInfo;
-  iplug::CriticalSection mResetLock;
-  Relaxed<int> mMaxQueueDepth{0};
-  double mSenderAttack = 0.3, mSenderHold = 0.0, mSenderRelease = 0.3;
+  // --- Engine (engine/): the audio-thread state, under the names the rest of the plug-in uses.
+  Engine mEngine{this};
+  Flag& mMeterUpdatePending = mEngine.mMeterUpdatePending;
+  Flag& mAutomationWritePending = mEngine.mAutomationWritePending;
+  Flag& mResyncRequest = mEngine.mResyncRequest;
+  iplug::CriticalSection& mResetLock = mEngine.mResetLock;
+  Relaxed<int>& mMaxQueueDepth = mEngine.mMaxQueueDepth;
+  double& mSenderAttack = mEngine.mSenderAttack;
+  double& mSenderHold = mEngine.mSenderHold;
+  double& mSenderRelease = mEngine.mSenderRelease;
   ChannelRecord mChannels[kNumChannels];
+  LevelDetector (&mInputDetectors)[kNumChannels] = mEngine.mInputDetectors;
+  LevelDetector (&mOutputDetectors)[kNumChannels] = mEngine.mOutputDetectors;
+  LevelDetector& mSendInDetector = mEngine.mSendInDetector;
+  LevelDetector& mSendOutDetector = mEngine.mSendOutDetector;
+  LevelDetector& mMainDetectorL = mEngine.mMainDetectorL;
+  LevelDetector& mMainDetectorR = mEngine.mMainDetectorR;
+  EnvelopeFollower (&mGainSmoothers)[kNumChannels] = mEngine.mGainSmoothers;
+  EnvelopeFollower (&mMuteSoloSmoothers)[kNumChannels] = mEngine.mMuteSoloSmoothers;
+  DelayLine (&mPreDelayL)[kNumChannels] = mEngine.mPreDelayL;
+  DelayLine (&mPreDelayR)[kNumChannels] = mEngine.mPreDelayR;
+  OnePoleSmoother& mSendGainSmoother = mEngine.mSendGainSmoother;
+  SampleTimer& mMeterTimer = mEngine.mMeterTimer;
+  SampleTimer& mAutomationTimer = mEngine.mAutomationTimer;
 
-  // --- Engine (engine/)
   // Host reset thread: prepares the engine for a new rate or block size; takes mResetLock.
   void OnReset() override;
   // Host thread: processing switched on or off; nothing to do.
@@ -188,40 +201,12 @@ class Varnolt : public PluginFormatBase,
   // Audio thread (automation ticks) or GUI thread (OnIdle): publishes the smoothed
   // gains of the active channels as the output-strength parameters.
   void WriteGainAutomation();
-
-  // Per-channel records, stepped by the audio thread and prepared by ResetDsp;
-  // their coefficients also change from the parameter thread (UpdateTimeConstants).
-  LevelDetector mInputDetectors[kNumChannels];
-  LevelDetector mOutputDetectors[kNumChannels];
-  LevelDetector mSendInDetector, mSendOutDetector;
-  LevelDetector mMainDetectorL, mMainDetectorR;
-  EnvelopeFollower mGainSmoothers[kNumChannels];
-  EnvelopeFollower mMuteSoloSmoothers[kNumChannels];
-  DelayLine mPreDelayL[kNumChannels], mPreDelayR[kNumChannels];
-  OnePoleSmoother mSendGainSmoother;
-  SampleTimer mMeterTimer, mAutomationTimer;
+  // Any thread: the engine's settings as the parameter mirrors hold them now.
+  EngineSettings Settings() const;
 
  private:
-  // Audio thread: one block in the current plug-in mode.
-  void ProcessAutoMixer(double** inputs, double** outputs, int nFrames, int nIn, int nOut);
-  void PrepareMixerBlock(MixerBlockData& b);
-  template <int Lanes>
-  void ProcessMixerSamples(MixerBlockData& b, int nFrames);
-  template <int Lanes>
-  void ProcessReverseSamples(MixerBlockData& b, int nFrames);
-  template <int Lanes>
-  void ComputeChannelGains(MixerBlockData& b);
-  void StepGainTimers(MixerBlockData& b);
-  void MeasureMain(double left, double right);
-  template <int Lanes>
-  void WriteStereoSums(MixerBlockData& b, int first, int count);
-  void HandOverInput(double** inputs, int nFrames, int nIn);
-  void ProcessSenderBlock(double** inputs, double** outputs, int nFrames, int nIn, int nOut);
-  // Audio-thread working state of one block: the tables, and the channel records as lanes.
-  MixerBlockData mBlock;
-  DetectorLanes mInputLanes, mOutputLanes;
-  DetectorLanes mMainLanes;  // lane 0: mMainDetectorL, lane 1: mMainDetectorR
-  EnvelopeLanes mGainLanes, mMuteSoloLanes;
+  // Audio thread, from the engine: Write Automation's tick.
+  void OnAutomationTick() override { WriteGainAutomation(); }
 
  public:
   // --- Editor control indices (written by the layout)
@@ -233,10 +218,12 @@ class Varnolt : public PluginFormatBase,
 // (a dot in first place does not count), at most 259 bytes.
 std::string PresetNameFromPath(const std::string& path);
 
-// The configuration every instance of this build is made with.
-iplug::Config PluginConfig();
+// The configuration every instance of the given deliverable is made with: the plug-in's
+// identity (name, vendor, IDs; the version is the build's project version) in one place.
+iplug::Config PluginConfig(const FormatTraits& format);
 
-// Creates one instance under the library's lock; null when no object could be allocated.
+// Creates one instance of this library's deliverable (core/Flavour.cpp) under the library's
+// lock; null when no object could be allocated.
 Varnolt* MakePlug(const iplug::InstanceInfo& info);
 
 // True when text begins with prefix (byte by byte, optionally lower-cased); an empty text matches nothing.

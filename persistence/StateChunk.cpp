@@ -53,8 +53,11 @@ void EndStateBlock(iplug::IByteChunk& chunk, int start) {
   PatchSize(chunk, start + 4, start + 8);
 }
 
-int ReadStateBlock(iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, int startPos, bool filter,
-                   const XMLParamKey* keyTable) {
+namespace {
+
+// The header of the block at startPos. Returns the position after the block, startPos when
+// no block starts there, -1 when the header is damaged.
+int BlockEnd(const iplug::IByteChunk& chunk, int startPos) {
   const int64_t p = startPos;
   if (chunk.Size() == 0) return startPos;
   if (p < 0 || !TagAt(chunk, p, "RIFF")) return startPos;
@@ -72,10 +75,23 @@ int ReadStateBlock(iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, in
   if (outerSize < 0 || end > chunk.Size()) return -1;
   if (!Int32At(chunk, p + 28, textLength) || textLength < 0 || p + 32 + int64_t(textLength) > p + 8 + outerSize)
     return -1;
-
-  if (IXMLParameters::UnSerializeXMLString2Params(plug, chunk, static_cast<int>(p + 28), filter, keyTable) == 0)
-    return -1;
   return static_cast<int>(end);
+}
+
+}  // namespace
+
+int CheckStateBlock(const iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, int startPos) {
+  const int end = BlockEnd(chunk, startPos);
+  if (end <= startPos) return end;
+  return IXMLParameters::CheckXMLString2Params(plug, chunk, startPos + 28) == 0 ? -1 : end;
+}
+
+int ReadStateBlock(iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, int startPos, bool filter,
+                   const XMLParamKey* keyTable) {
+  const int end = BlockEnd(chunk, startPos);
+  if (end <= startPos) return end;
+  if (IXMLParameters::UnSerializeXMLString2Params(plug, chunk, startPos + 28, filter, keyTable) == 0) return -1;
+  return end;
 }
 
 // Host threads and preset capture (any thread); allocates, takes no lock.
@@ -83,6 +99,10 @@ bool Varnolt::SerializeState(iplug::IByteChunk& chunk) const { return WriteState
 
 // Host threads and preset recall (GUI thread); allocates, takes no lock.
 int Varnolt::UnserializeState(const iplug::IByteChunk& chunk, int startPos) { return ReadStateChunk(chunk, startPos); }
+
+int Varnolt::CheckState(const iplug::IByteChunk& chunk, int startPos) const {
+  return CheckStateBlock(*this, chunk, startPos);
+}
 
 bool Varnolt::WriteStateChunk(iplug::IByteChunk& chunk) const {
   const int start = BeginStateBlock(chunk);

@@ -17,6 +17,9 @@ void EndStateBlock(iplug::IByteChunk& chunk, int start);
 // block; startPos when no block starts there ("RIFF" missing, chunk empty); -1 when the
 // block is damaged (header, tags, versions, sizes) or its document is rejected, in which
 // case no parameter and no preset name changed.
+// What ReadStateBlock would return, with every check it runs, but nothing applied.
+int CheckStateBlock(const iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, int startPos);
+
 int ReadStateBlock(iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, int startPos, bool filter,
                    const XMLParamKey* keyTable);
 

@@ -47,8 +47,10 @@ bool IXMLParameters::SerializePresetParams2XMLString(const iplug::IPlugAPIBase& 
   return AppendDocument(doc, chunk);
 }
 
-int IXMLParameters::UnSerializeXMLString2Params(iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, int pos,
-                                                bool filter, const XMLParamKey* keyTable) {
+namespace {
+
+// The document at pos, checked completely; the returned position is 0 when it is refused.
+int ReadChunkDocument(const iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, int pos, ParamDocument& read) {
   int32_t length = 0;
   if (pos < 0 || chunk.Get(&length, pos) < 0) return 0;
   const int64_t end = int64_t(pos) + 4 + length;
@@ -57,16 +59,29 @@ int IXMLParameters::UnSerializeXMLString2Params(iplug::IPlugAPIBase& plug, const
 
   TiXmlDocument doc;
   if (!ParseXMLText(doc, text, TIXML_DEFAULT_ENCODING)) return 0;
-  ParamDocument read;
   const bool accepted = ReadParamDocument(
       doc, plug, [&](const char* name) { return std::strcmp(name, plug.GetPluginName()) == 0; }, false, read);
-  if (!accepted) return 0;
+  return accepted ? static_cast<int>(end) : 0;
+}
+
+}  // namespace
+
+int IXMLParameters::CheckXMLString2Params(const iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, int pos) {
+  ParamDocument read;
+  return ReadChunkDocument(plug, chunk, pos, read);
+}
+
+int IXMLParameters::UnSerializeXMLString2Params(iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, int pos,
+                                                bool filter, const XMLParamKey* keyTable) {
+  ParamDocument read;
+  const int end = ReadChunkDocument(plug, chunk, pos, read);
+  if (end == 0) return 0;
 
   if (iplug::IPreset* slot = plug.GetPreset(0)) slot->SetName(read.presetName);
   for (const auto& [idx, value] : read.values)
     if (!filter || IsKeyTableParam(keyTable, idx)) plug.GetParam(idx)->Set(value);
   plug.OnParamReset(iplug::kPresetRecall);
-  return static_cast<int>(end);
+  return end;
 }
 
 }  // namespace varnolt

@@ -17,6 +17,9 @@ class IXMLParameters {
   // The same from one plain value per host parameter and a given preset name.
   static bool SerializePresetParams2XMLString(const iplug::IPlugAPIBase& plug, const std::vector<double>& values,
                                               iplug::IByteChunk& chunk, const char* presetName);
+  // Runs every check UnSerializeXMLString2Params runs on the document at pos and applies
+  // nothing. Returns pos + 4 + length, or 0 when the document would be refused.
+  static int CheckXMLString2Params(const iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, int pos);
   // Reads the document at pos and, once it passed every check, renames preset slot 0, sets
   // the parameters it names (only key-table ones when filtered) and runs every parameter
   // through OnParamChange with kPresetRecall. Returns pos + 4 + length, or 0 on any failure,

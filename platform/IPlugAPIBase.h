@@ -50,6 +50,9 @@ class IPlugAPIBase {
   virtual bool SerializeState(IByteChunk& /*chunk*/) const { return true; }
   // Returns the position after the state, or -1 on failure.
   virtual int UnserializeState(const IByteChunk& /*chunk*/, int startPos) { return startPos; }
+  // What UnserializeState would return for the same bytes, with nothing applied: callers
+  // check a whole load before they apply any of it.
+  virtual int CheckState(const IByteChunk& /*chunk*/, int startPos) const { return startPos; }
 
   // --- Presets (the framework's own slots)
   int NPresets() const { return static_cast<int>(mPresets.size()); }

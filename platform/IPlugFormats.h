@@ -5,7 +5,8 @@
 namespace iplug {
 
 // The base a plug-in class derives from: both sides of the framework, with host-facing
-// latency changes going to the format wrapper's link.
+// latency changes going to the format wrapper's link. A format wrapper (platform/vst3,
+// platform/vst2, platform/aax) owns one such object and speaks to it only through this base.
 class IPlugFormatBase : public IPlugAPIBase, public IPlugProcessor {
  public:
   IPlugFormatBase(const Config& config, EAPI api) : IPlugAPIBase(config, api), IPlugProcessor(config, api) {}
@@ -15,12 +16,5 @@ class IPlugFormatBase : public IPlugAPIBase, public IPlugProcessor {
     if (IHostLink* link = GetHostLink()) link->InformHostOfLatencyChange(latency);
   }
 };
-
-class IPlugVST3 : public IPlugFormatBase {
- public:
-  IPlugVST3(const InstanceInfo&, const Config& config) : IPlugFormatBase(config, kAPIVST3) {}
-};
-
-// IPlugVST2 and IPlugAAX: platform/vst2/IPlugVST2.h and platform/aax/IPlugAAX.h.
 
 }  // namespace iplug

@@ -1,7 +1,10 @@
 // The entry points of Varnolt-vst2: a VST2 host calls one of them per instance it wants.
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "core/Varnolt.h"
+#include "platform/vst2/IPlugVST2.h"
 #include "platform/vst2/Vst2Api.h"
 
 #define VARNOLT_EXPORT extern "C" __attribute__((visibility("default")))
@@ -12,13 +15,16 @@ namespace {
 AEffect* CreateEffect(audioMasterCallback hostCallback) {
   iplug::InstanceInfo info;
   info.hostCallback = reinterpret_cast<void*>(hostCallback);
-  varnolt::Varnolt* plug = nullptr;
+  iplug::IPlugVST2* wrapper = nullptr;
   try {
-    plug = varnolt::MakePlug(info);
+    std::unique_ptr<iplug::IPlugFormatBase> made(varnolt::MakePlug(info));
+    if (!made) return nullptr;
+    wrapper = new (std::nothrow) iplug::IPlugVST2(std::move(made), info);
   } catch (...) {
     return nullptr;  // nothing may unwind into the host
   }
-  if (!plug) return nullptr;
+  if (!wrapper) return nullptr;
+  iplug::IPlugFormatBase* plug = &wrapper->Plug();
 
   // Slots the constructor left empty take the state after construction.
   for (int n = plug->NPresets(); n > 0; --n) {
@@ -32,8 +38,8 @@ AEffect* CreateEffect(audioMasterCallback hostCallback) {
     plug->SerializeState(free->mChunk);
   }
 
-  plug->UpdateEditorFlag();
-  AEffect* effect = plug->GetAEffect();
+  wrapper->UpdateEditorFlag();
+  AEffect* effect = wrapper->GetAEffect();
   effect->numPrograms = std::max(effect->numPrograms, 1);
   return effect;
 }

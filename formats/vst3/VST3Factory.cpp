@@ -1,6 +1,7 @@
 // The factory the host reaches through GetPluginFactory: the maker and the one effect class.
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/Varnolt.h"
 #include "formats/vst3/VST3Exports.h"
@@ -20,9 +21,15 @@ iplug::vst3::CPluginFactory* gFactory = nullptr;  // the module's one factory wh
 constexpr const char* kFactoryUrl = "https://keldrith.example";
 constexpr const char* kFactoryEmail = "support@keldrith.example";
 
+// The plug-in's identity, from its configuration record.
+const iplug::Config& Identity() {
+  static const iplug::Config config = PluginConfig(kFormat);
+  return config;
+}
+
 PFactoryInfo MakeFactoryInfo() {
   PFactoryInfo info;
-  CopyField(info.vendor, PFactoryInfo::kNameSize, "Keldrith");
+  CopyField(info.vendor, PFactoryInfo::kNameSize, Identity().mfrName);
   CopyField(info.url, PFactoryInfo::kURLSize, kFactoryUrl);
   CopyField(info.email, PFactoryInfo::kEmailSize, kFactoryEmail);
   info.flags = PFactoryInfo::kUnicode;
@@ -52,7 +59,9 @@ void BuildClassId(TUID cid) {
   const uint8_t bytes[16] = {
       uint8_t(w1), uint8_t(w1 >> 8), uint8_t(w1 >> 16), uint8_t(w1 >> 24),
       uint8_t(w2 >> 16), uint8_t(w2 >> 24), uint8_t(w2), uint8_t(w2 >> 8),
-      'K', 'L', 'D', 'R', 'K', 'd', '5', '4'};
+      uint8_t(Identity().mfrID >> 24), uint8_t(Identity().mfrID >> 16), uint8_t(Identity().mfrID >> 8),
+      uint8_t(Identity().mfrID), uint8_t(Identity().uniqueID >> 24), uint8_t(Identity().uniqueID >> 16),
+      uint8_t(Identity().uniqueID >> 8), uint8_t(Identity().uniqueID)};
   std::memcpy(cid, bytes, 16);
 }
 
@@ -61,11 +70,14 @@ void InitClassInfo(PClassInfo2& info, const TUID cid) {
   std::memcpy(info.cid, cid, sizeof(TUID));
   info.cardinality = PClassInfo::kManyInstances;
   CopyField(info.category, PClassInfo::kCategorySize, "Audio Module Class");
-  CopyField(info.name, PClassInfo::kNameSize, "Varnolt");
+  CopyField(info.name, PClassInfo::kNameSize, Identity().pluginName);
   info.classFlags = 2;  // simple mode supported; not distributable
   CopyField(info.subCategories, PClassInfo2::kSubCategoriesSize, "Fx|Tools");
   CopyField(info.vendor, PClassInfo2::kVendorSize, "");
-  CopyField(info.version, PClassInfo2::kVersionSize, "2.1.0");
+  const int v = Identity().vendorVersion;  // 0xMMMMmmpp
+  const std::string version =
+      std::to_string(v >> 16) + "." + std::to_string((v >> 8) & 0xFF) + "." + std::to_string(v & 0xFF);
+  CopyField(info.version, PClassInfo2::kVersionSize, version.c_str());
   CopyField(info.sdkVersion, PClassInfo2::kVersionSize, "VST 3.6.13");
 }
 

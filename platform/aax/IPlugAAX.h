@@ -1,14 +1,21 @@
 #pragma once
+#include <memory>
+
 #include "platform/IPlugFormats.h"
 #include "platform/aax/AAX_CIPlugParameters.h"
 
 namespace iplug {
 
-// The AAX format wrapper: the plug-in is itself the effect-parameters object the host
-// creates, initialises, queries for state and finally releases.
-class IPlugAAX : public IPlugFormatBase, public AAX_CIPlugParameters {
+// The AAX format wrapper: the effect-parameters object the host creates, initialises,
+// queries for state and finally releases. It owns the plug-in and answers the host with
+// the plug-in's operations.
+class IPlugAAX : public AAX_CIPlugParameters {
  public:
-  IPlugAAX(const InstanceInfo& info, const Config& config);
+  // Takes ownership of the plug-in (never null).
+  explicit IPlugAAX(std::unique_ptr<IPlugFormatBase> plug);
+  ~IPlugAAX() override;
+
+  IPlugFormatBase& Plug() const { return *mPlug; }
 
   // Host thread, once before processing: identifies the host (an AAX host is always
   // Pro Tools), takes its sample rate and resets the plug-in.
@@ -36,6 +43,7 @@ class IPlugAAX : public IPlugFormatBase, public AAX_CIPlugParameters {
     Relaxed<AAX_IController*> mController{nullptr};  // read on the audio thread too
   };
 
+  std::unique_ptr<IPlugFormatBase> mPlug;
   ControllerLink mLink;
 };
 

@@ -67,14 +67,17 @@ int HostVersionFromVendorVersion(VstIntPtr v) {
 
 }  // namespace
 
-IPlugVST2::IPlugVST2(const InstanceInfo& info, const Config& config)
-    : IPlugFormatBase(config, kAPIVST2),
-      mVst(std::make_unique<Vst2Instance>(*this, reinterpret_cast<audioMasterCallback>(info.hostCallback))) {
-  SetHostLink(mVst.get());
-  SetChannelConnections(MaxNChannels(true), MaxNChannels(false));
+IPlugVST2::IPlugVST2(std::unique_ptr<IPlugFormatBase> plug, const InstanceInfo& info)
+    : mVst(std::make_unique<Vst2Instance>(*this, *plug, reinterpret_cast<audioMasterCallback>(info.hostCallback))),
+      mPlug(std::move(plug)) {
+  mPlug->SetHostLink(mVst.get());
+  mPlug->SetChannelConnections(mPlug->MaxNChannels(true), mPlug->MaxNChannels(false));
 }
 
-IPlugVST2::~IPlugVST2() = default;
+IPlugVST2::~IPlugVST2() {
+  mVst->mEditor.Close();  // the editor's last words go to a living plug-in
+  mPlug.reset();  // before its host link
+}
 
 void* IPlugVST2::GetHostCallback() const { return reinterpret_cast<void*>(mVst->mHost); }
 
@@ -82,8 +85,9 @@ AEffect* IPlugVST2::GetAEffect() { return &mVst->mEffect; }
 
 void IPlugVST2::UpdateEditorFlag() { mVst->UpdateEditorFlag(); }
 
-Vst2Instance::Vst2Instance(IPlugVST2& plug, audioMasterCallback host)
-    : mPlug(plug),
+Vst2Instance::Vst2Instance(IPlugVST2& wrapper, IPlugFormatBase& plug, audioMasterCallback host)
+    : mWrapper(wrapper),
+      mPlug(plug),
       mHost(host),
       mInArrangement(plug.MaxNChannels(true)),
       mOutArrangement(plug.MaxNChannels(false)) {
@@ -131,9 +135,9 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
       Open();
       return 0;
     case effClose: {
-      mEditor.Close();
-      IPlugVST2* plug = &mPlug;
-      delete plug;  // deletes this wrapper too: nothing may touch it afterwards
+      mEditor.Close();  // while the plug-in still hears its OnUIClose
+      IPlugVST2* wrapper = &mWrapper;
+      delete wrapper;  // deletes this object too: nothing may touch it afterwards
       return 0;
     }
     case effSetSampleRate:

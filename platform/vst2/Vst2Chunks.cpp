@@ -56,6 +56,7 @@ VstIntPtr Vst2Instance::SetChunk(bool isProgram, const void* data, VstIntPtr siz
   const int pos = version >= 0 ? 8 : 0;
   if (!isProgram && version > kLastSingleStateVersion) return ReadBank(chunk, pos) ? 1 : 0;
 
+  if (!StateRead(chunk, pos, mPlug.CheckState(chunk, pos))) return 0;
   if (!StateRead(chunk, pos, mPlug.UnserializeState(chunk, pos))) return 0;
   mPlug.ModifyCurrentPreset();
   mPlug.OnRestoreState();
@@ -76,8 +77,13 @@ bool Vst2Instance::WriteBank(IByteChunk& chunk) {
 }
 
 // Each initialised preset is applied to take its stored state into its slot; the current
-// preset is recalled at the end. A slot that cannot be read stops the bank and fails it.
+// preset is recalled at the end. Every slot is checked before the first is applied, so a
+// bank with a slot that cannot be read changes nothing and fails.
 bool Vst2Instance::ReadBank(const IByteChunk& chunk, int pos) {
+  return ForEachBankSlot(chunk, pos, false) && ForEachBankSlot(chunk, pos, true);
+}
+
+bool Vst2Instance::ForEachBankSlot(const IByteChunk& chunk, int pos, bool apply) {
   for (int i = 0; i < mPlug.NPresets(); ++i) {
     std::string name;
     int32_t initialized = 0;
@@ -85,16 +91,18 @@ bool Vst2Instance::ReadBank(const IByteChunk& chunk, int pos) {
     if (pos >= 0) pos = chunk.Get(&initialized, pos);
     if (pos < 0) return false;
     if (!initialized) continue;
-    const int end = mPlug.UnserializeState(chunk, pos);
+    const int end = apply ? mPlug.UnserializeState(chunk, pos) : mPlug.CheckState(chunk, pos);
     if (!StateRead(chunk, pos, end)) return false;
-    IPreset* preset = mPlug.GetPreset(i);
-    preset->SetName(name);
-    preset->mInitialized = true;
-    preset->mChunk.Clear();
-    preset->mChunk.PutBytes(chunk.GetData() + pos, end - pos);
+    if (apply) {
+      IPreset* preset = mPlug.GetPreset(i);
+      preset->SetName(name);
+      preset->mInitialized = true;
+      preset->mChunk.Clear();
+      preset->mChunk.PutBytes(chunk.GetData() + pos, end - pos);
+    }
     pos = end;
   }
-  mPlug.RestorePreset(mPlug.GetCurrentPresetIdx());
+  if (apply) mPlug.RestorePreset(mPlug.GetCurrentPresetIdx());
   return true;
 }
 

@@ -22,7 +22,7 @@ struct Vst2SpeakerArrangement {
 };
 
 struct Vst2Instance final : IHostLink {
-  Vst2Instance(IPlugVST2& plug, audioMasterCallback host);
+  Vst2Instance(IPlugVST2& wrapper, IPlugFormatBase& plug, audioMasterCallback host);
 
   // Host thread (UI thread for most requests, any thread for a few): one dispatcher request.
   // effClose deletes the plug-in and with it this object.
@@ -51,7 +51,8 @@ struct Vst2Instance final : IHostLink {
   VstIntPtr EditorRequest(int opcode, VstIntPtr value, void* ptr);
 
   AEffect mEffect{};
-  IPlugVST2& mPlug;
+  IPlugVST2& mWrapper;
+  IPlugFormatBase& mPlug;
   audioMasterCallback mHost;
 
  private:
@@ -63,6 +64,8 @@ struct Vst2Instance final : IHostLink {
   void FetchTimeInfo();
   bool WriteBank(IByteChunk& chunk);
   bool ReadBank(const IByteChunk& chunk, int pos);
+  // Walks the bank's slots from pos: checks each stored state, or applies it and fills the slot.
+  bool ForEachBankSlot(const IByteChunk& chunk, int pos, bool apply);
 
   EditorWindow mEditor{mPlug};
   ERect mEditorRect{};  // the editor's size as the host last asked for it

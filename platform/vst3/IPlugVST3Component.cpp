@@ -146,11 +146,13 @@ tresult PLUGIN_API IPlugVST3Component::setState(IBStream* stream) {
       if (chunk.Size() + got > kMaxStateBytes) return kResultFalse;
       chunk.PutBytes(buf, got);
     }
-    const int pos = mPlug->UnserializeState(chunk, 0);
-    // No block read: the bytes are not a state of ours, and the bypass word would be their first four.
+    // The whole load is checked before any of it is applied: a refused state changes nothing.
+    const int pos = mPlug->CheckState(chunk, 0);
+    // No block: the bytes are not a state of ours, and the bypass word would be their first four.
     if (pos <= 0) return kResultFalse;
     int32 bypass = 0;
     if (chunk.Get(&bypass, pos) < 0) return kResultFalse;  // no room for the bypass word
+    if (mPlug->UnserializeState(chunk, 0) != pos) return kResultFalse;
     mBypass = bypass != 0 ? 1 : 0;
   } catch (...) {
     return kResultFalse;

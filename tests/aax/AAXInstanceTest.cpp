@@ -8,12 +8,20 @@
 
 #include "core/AAXDescription.h"
 #include "core/Varnolt.h"
+#include "platform/aax/IPlugAAX.h"
 #include "tests/aax/FakeAAXHost.h"
+#include "tests/support/RefusedStates.h"
 
 namespace varnolt::test {
 namespace {
 
 using RegisterFn = AAX_Result (*)(AAX_IHostServices*, AAX_ICollection**);
+
+// The plug-in behind an effect-parameters object of this build's wrapper, or null.
+Varnolt* PlugOf(AAX_IEffectParameters* p) {
+  auto* wrapper = dynamic_cast<iplug::IPlugAAX*>(p);
+  return wrapper ? dynamic_cast<Varnolt*>(&wrapper->Plug()) : nullptr;
+}
 using CanUnloadFn = AAX_Result (*)();
 
 // The built library, registered with a fake host; instances come from its procedures.
@@ -150,11 +158,36 @@ TEST_F(AAXInstances, ChunkCallsRefuseOtherIdsShortRoomAndUnreadableData) {
   p->Release();
 }
 
+// The refused chunks carry the defaults; the instance holds other values and keeps them.
+TEST_F(AAXInstances, ARefusedChunkChangesNothing) {
+  FakeController cf, c;
+  AAX_IEffectParameters* fresh = NewInstance(cf);
+  AAX_IEffectParameters* p = NewInstance(c);
+  const std::vector<uint8_t> defaults = GetState(fresh);
+  ASSERT_EQ(p->SetParameterNormalizedValue(kPluginMode, 1.0 / 33.0), AAX_SUCCESS);
+  ASSERT_EQ(p->SetParameterNormalizedValue(kChannelCount, 3.0 / 31.0), AAX_SUCCESS);
+  ASSERT_EQ(p->SetParameterNormalizedValue(kMainVolume_db, 0.2), AAX_SUCCESS);
+  const std::vector<uint8_t> before = GetState(p);
+  ASSERT_NE(before, defaults);
+  for (const auto& bad : RefusedVariants(defaults, 0)) {
+    SCOPED_TRACE(bad.name);
+    EXPECT_EQ(SetState(p, bad.bytes), AAX_ERROR_INVALID_CHUNK_DATA);
+    EXPECT_EQ(GetState(p), before);
+    double v = 0;
+    ASSERT_EQ(p->GetParameterNormalizedValue(kChannelCount, &v), AAX_SUCCESS);
+    EXPECT_DOUBLE_EQ(v, 3.0 / 31.0);
+  }
+  EXPECT_EQ(SetState(p, defaults), AAX_SUCCESS);
+  EXPECT_EQ(GetState(p), defaults);
+  fresh->Release();
+  p->Release();
+}
+
 // In-process: the wrapper's side the host cannot see directly.
 TEST(AAXWrapper, InitialisationNamesTheHostProToolsTakesTheRateAndRunsNoResetPass) {
   AAX_IEffectParameters* p = CreateEffectParameters();
   ASSERT_NE(p, nullptr);
-  auto* plug = dynamic_cast<Varnolt*>(p);
+  auto* plug = PlugOf(p);
   ASSERT_NE(plug, nullptr);
   EXPECT_EQ(plug->GetHost(), kHostUninit);
   plug->GetParam(kChannelCount)->Set(3);
@@ -169,7 +202,7 @@ TEST(AAXWrapper, InitialisationNamesTheHostProToolsTakesTheRateAndRunsNoResetPas
 
 TEST(AAXWrapper, ThePlugInsOwnChangesReachTheController) {
   AAX_IEffectParameters* p = CreateEffectParameters();
-  auto* plug = dynamic_cast<Varnolt*>(p);
+  auto* plug = PlugOf(p);
   FakeController c;
   ASSERT_EQ(p->Initialize(&c), AAX_SUCCESS);
   // No write gestures in this build.

@@ -44,8 +44,9 @@ std::vector<int> FakeVst2Host::Indices(int opcode) const {
 Vst2Plug::Vst2Plug(bool open) {
   iplug::InstanceInfo info;
   info.hostCallback = reinterpret_cast<void*>(&FakeVst2Host::Callback);
-  plug = MakePlug(info);
-  effect = plug->GetAEffect();
+  auto* wrapper = new iplug::IPlugVST2(std::unique_ptr<iplug::IPlugFormatBase>(MakePlug(info)), info);
+  plug = static_cast<Varnolt*>(&wrapper->Plug());
+  effect = wrapper->GetAEffect();
   if (open) Dispatch(effOpen);
 }
 

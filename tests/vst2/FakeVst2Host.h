@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Varnolt.h"
+#include "platform/vst2/IPlugVST2.h"
 #include "platform/vst2/Vst2Api.h"
 
 namespace varnolt::test {

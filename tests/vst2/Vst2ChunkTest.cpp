@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/support/RefusedStates.h"
 #include "tests/vst2/FakeVst2Host.h"
 
 namespace varnolt::test {
@@ -67,6 +68,34 @@ TEST_P(Vst2Chunks, AChunkThatHoldsNoStateIsReportedAsFailureAndChangesNothing) {
     EXPECT_EQ(b.plug->mPluginMode, kPluginModeIntMixer);
     EXPECT_EQ(b.plug->mChannelCount, 7);
   }
+}
+
+// The refused chunks carry the defaults; the instance holds other values and keeps them, its
+// preset slot and name included.
+TEST_P(Vst2Chunks, ARefusedChunkChangesNothing) {
+  const bool program = GetParam();
+  FakeVst2Host host;
+  Vst2Plug fresh, p;
+  const std::vector<uint8_t> defaults = GetChunk(fresh, program);
+  Tweak(p);
+  p.Dispatch(effSetProgramName, 0, 0, const_cast<char*>("Tweaked"));
+  const std::vector<uint8_t> before = GetChunk(p, program), beforeBank = GetChunk(p, false);
+  ASSERT_NE(before, defaults);
+
+  // A bank's one slot: marker, name length and name, initialised flag, then the block.
+  const std::string slotName = fresh.plug->GetPresetName(0);
+  const size_t block = program ? 8 : 8 + 4 + slotName.size() + 4;
+  ASSERT_EQ(std::string(defaults.begin() + block, defaults.begin() + block + 4), "RIFF");
+  for (const auto& c : RefusedVariants(defaults, block)) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SetChunk(p, program, c.bytes), 0);
+    ExpectTweaked(p);
+    EXPECT_EQ(GetChunk(p, program), before);
+    EXPECT_EQ(GetChunk(p, false), beforeBank);
+    EXPECT_STREQ(p.plug->GetPresetName(0), "Tweaked");
+  }
+  EXPECT_EQ(SetChunk(p, program, defaults), 1);
+  EXPECT_EQ(GetChunk(p, program), defaults);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramAndBank, Vst2Chunks, testing::Bool(),

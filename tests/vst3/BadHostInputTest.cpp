@@ -10,11 +10,13 @@
 #include <random>
 #include <vector>
 
+#include "core/ParamIds.h"
 #include "platform/vst3/Utf16.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "tests/support/RefusedStates.h"
 #include "tools/host/Vst3HostObjects.h"
 
 namespace vst3test {
@@ -276,6 +278,52 @@ TEST_F(BadHostInput, AStreamThatOverstatesWhatItReadIsRefused) {
   ASSERT_EQ(mComponent->getState(&saved), kResultOk);
   OverstatingStream stream(saved.Bytes());
   EXPECT_NE(mComponent->setState(&stream), kResultOk);
+}
+
+// A refused state leaves every value and the bypass switch where they were. The refused states
+// carry the defaults, the instance holds other values and is bypassed.
+TEST_F(BadHostInput, ARefusedStateChangesNothing) {
+  host::vst3::MemoryStream fresh;
+  ASSERT_EQ(mComponent->getState(&fresh), kResultOk);
+  const std::vector<uint8> defaults = fresh.Bytes();
+  ASSERT_GT(defaults.size(), 36u);
+
+  for (auto [id, value] : {std::pair{varnolt::kChannelCount, 3.0 / 31.0}, {varnolt::kMainVolume_db, 0.2},
+                           {varnolt::kPluginMode, 1.0 / 33.0}, {varnolt::kMixMode, 1.0}})
+    ASSERT_EQ(mController->setParamNormalized(id, value), kResultOk);
+  host::vst3::MemoryStream tweaked;
+  ASSERT_EQ(mComponent->getState(&tweaked), kResultOk);
+  std::vector<uint8> bypassed = tweaked.Bytes();
+  bypassed[bypassed.size() - 4] = 1;
+  host::vst3::MemoryStream in(bypassed);
+  ASSERT_EQ(mComponent->setState(&in), kResultOk);
+  host::vst3::MemoryStream before;
+  ASSERT_EQ(mComponent->getState(&before), kResultOk);
+  ASSERT_EQ(before.Bytes(), bypassed);
+  ASSERT_NE(std::vector<uint8>(bypassed.begin(), bypassed.end() - 4),
+            std::vector<uint8>(defaults.begin(), defaults.end() - 4));
+
+  auto cases = varnolt::test::RefusedVariants(defaults, 0);
+  const std::vector<uint8> blockOnly(defaults.begin(), defaults.end() - 4);
+  cases.push_back({"no room for the bypass word", blockOnly});
+  std::vector<uint8> halfWord = blockOnly;
+  halfWord.insert(halfWord.end(), {0, 0});
+  cases.push_back({"half a bypass word", halfWord});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::vst3::MemoryStream s(c.bytes);
+    EXPECT_EQ(mComponent->setState(&s), kResultFalse);
+    host::vst3::MemoryStream after;
+    ASSERT_EQ(mComponent->getState(&after), kResultOk);
+    EXPECT_EQ(after.Bytes(), bypassed);
+    EXPECT_DOUBLE_EQ(mController->getParamNormalized(varnolt::kChannelCount), 3.0 / 31.0);
+  }
+  // The same block with its bypass word is taken whole.
+  host::vst3::MemoryStream good(defaults);
+  EXPECT_EQ(mComponent->setState(&good), kResultOk);
+  host::vst3::MemoryStream after;
+  ASSERT_EQ(mComponent->getState(&after), kResultOk);
+  EXPECT_EQ(after.Bytes(), defaults);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace varnolt::test {
 // An instance that records every change dispatch it receives.
 class DispatchRecordingPlug : public Varnolt {
  public:
-  DispatchRecordingPlug() : Varnolt(iplug::InstanceInfo{}) {}
+  DispatchRecordingPlug() : Varnolt(kFormat) {}
   void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override {
     dispatched.emplace_back(paramIdx, source);
     Varnolt::OnParamChange(paramIdx, source, sampleOffset);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/Varnolt.h"
-#include "engine/dsp/Units.h"
+#include "engine/dsp/Units.h"  // dB conversions of the smoothed gains
 
 namespace varnolt {
 
@@ -34,7 +34,7 @@ void Varnolt::WriteGainAutomation() {
     const double db = c > kSilentGain ? kLinearToDbFactor * std::log(c) : kSilenceDb;
     if (gestures) BeginInformHostOfParamChange(idx);
     const double norm = param->ToNormalized(db);
-    if constexpr (kFormat.api == iplug::kAPIVST2) {
+    if (GetAPI() == iplug::kAPIVST2) {
       param->SetNormalized(norm);
       InformHostOfParamChange(idx, norm);
       param->SetNormalized(norm);
