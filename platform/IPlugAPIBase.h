@@ -9,10 +9,12 @@
 #include "platform/IParam.h"
 #include "platform/IPlugConfig.h"
 #include "platform/IPreset.h"
+#include "platform/graphics/IEditorDelegate.h"
 
 namespace iplug {
 
-class IGraphics;  // the editor's drawing context; null while no editor is open
+class IGraphics;
+class EditorWindow;  // the editor's drawing context; null while no editor is open
 
 // Supplied by the plug-in: maps the host application's name to its host id.
 int LookUpHost(const char* name);
@@ -20,7 +22,7 @@ int LookUpHost(const char* name);
 constexpr int kHostUninit = -1;
 
 // The plug-in side of the framework: parameters, presets, identity, host, editor delegate.
-class IPlugAPIBase {
+class IPlugAPIBase : public IEditorDelegate {
  public:
   IPlugAPIBase(const Config& config, EAPI api);
   virtual ~IPlugAPIBase();
@@ -100,10 +102,20 @@ class IPlugAPIBase {
   virtual void OnUIClose() {}
   virtual void OnIdle() {}
 
+  // IEditorDelegate: what the editor's controls send (GUI thread).
+  IParam* GetParamForUI(int paramIdx) override { return GetParam(paramIdx); }
+  void BeginInformHostOfParamChangeFromUI(int paramIdx) override { BeginInformHostOfParamChange(paramIdx); }
+  void EndInformHostOfParamChangeFromUI(int paramIdx) override { EndInformHostOfParamChange(paramIdx); }
+  void SendParameterValueFromUI(int paramIdx, double normalizedValue) override {
+    SetParameterValue(paramIdx, normalizedValue, true);
+  }
+  void SendCommandFromUI(int commandId) override { OnParamChange(commandId, kUI, -1); }
+
   std::function<IGraphics*()> mMakeGraphicsFunc;
   std::function<void(IGraphics*)> mLayoutFunc;
 
  protected:
+  friend class EditorWindow;  // opens and closes the editor in a host's window
   void SetUI(IGraphics* ui) { mUI = ui; }
 
  private:

@@ -3,7 +3,8 @@
 # Usage: scripts/install-deps.sh [build|test|demo]...   (no argument: everything)
 set -euo pipefail
 want=("$@"); [ ${#want[@]} -gt 0 ] || want=(build test demo)
-pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data fst-dev libcairo2-dev libx11-dev)
+pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data fst-dev libcairo2-dev libfreetype-dev libx11-dev
+      fonts-roboto-unhinted fonts-dejavu-core)
 for w in "${want[@]}"; do
   case "$w" in
     build) ;;
