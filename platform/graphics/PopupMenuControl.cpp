@@ -83,9 +83,13 @@ IPopupMenuControl::Level IPopupMenuControl::MakeLevel(IPopupMenu* menu, const IR
 
   float x, top;
   if (beside) {
-    // A submenu opens to the right of its item, else to the left of its panel.
+    // A submenu opens to the right of its item, else to the left of its panel, else on the
+    // side with more room (pushed inside the editor, leaving the item's middle uncovered).
     x = anchor.R - 2.f;
-    if (x + w > area.R) x = anchor.L - w + 2.f;
+    if (x + w > area.R) {
+      const float left = anchor.L - w + 2.f;
+      if (left >= area.L || anchor.L - area.L > area.R - anchor.R) x = left;
+    }
     top = anchor.T - pad;
   } else {
     // The root menu opens under its control, else above it, else wherever it fits.
