@@ -13,8 +13,8 @@
 
 namespace iplug {
 
-class IGraphics;
-class EditorWindow;  // the editor's drawing context; null while no editor is open
+class IGraphics;  // the editor's drawing context; null while no editor is open
+class EditorWindow;
 
 // Supplied by the plug-in: maps the host application's name to its host id.
 int LookUpHost(const char* name);

@@ -16,10 +16,11 @@ AAX_Result AAX_CEffectGUI_IPLUG::Initialize(AAX_IEffectParameters* effect) {
   if (!plug) return AAX_ERROR_INVALID_ARGUMENT;
   Uninitialize();
   try {
-    mEditor = std::make_unique<iplug::EditorWindow>(*plug);
+    mEditor = std::make_unique<iplug::EditorWindow>(plug->Plug());
   } catch (...) {
     return AAX_ERROR_NULL_OBJECT;
   }
+  plug->AddRef();  // the instance outlives its editor
   mPlug = plug;
   return AAX_SUCCESS;
 }
@@ -27,6 +28,7 @@ AAX_Result AAX_CEffectGUI_IPLUG::Initialize(AAX_IEffectParameters* effect) {
 AAX_Result AAX_CEffectGUI_IPLUG::Uninitialize() {
   if (mEditor) mEditor->Close();
   mEditor.reset();
+  if (mPlug) mPlug->Release();
   mPlug = nullptr;
   return AAX_SUCCESS;
 }
@@ -37,7 +39,7 @@ AAX_Result AAX_CEffectGUI_IPLUG::SetViewContainer(void* nativeParent) {
     mEditor->Close();
     return AAX_SUCCESS;
   }
-  if (!iplug::EditorWindow::Offered(*mPlug)) return AAX_ERROR_NO_VIEW;
+  if (!iplug::EditorWindow::Offered(mPlug->Plug())) return AAX_ERROR_NO_VIEW;
   try {
     return mEditor->Open(reinterpret_cast<unsigned long>(nativeParent)) ? AAX_SUCCESS : AAX_ERROR_NO_VIEW;
   } catch (...) {
@@ -58,7 +60,7 @@ AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(int32_t* width, int32_t* height) co
 
 AAX_Result AAX_CEffectGUI_IPLUG::TimerWakeup() {
   if (!mPlug) return AAX_ERROR_NULL_OBJECT;
-  mPlug->OnIdle();
+  mPlug->Plug().OnIdle();
   if (mEditor) mEditor->Tick();
   return AAX_SUCCESS;
 }

@@ -17,7 +17,7 @@ class AAX_CEffectGUI_IPLUG : public CACFUnknown<AAX_IEffectGUI> {
   static AAX_IACFUnknown* Create();
   ~AAX_CEffectGUI_IPLUG() override;
 
-  // The effect must be one of this library's instances; it must outlive Uninitialize.
+  // The effect must be one of this library's instances; it is held until Uninitialize.
   AAX_Result Initialize(AAX_IEffectParameters* effect) override;
   AAX_Result Uninitialize() override;
   // Opens the editor in nativeParent, or closes it for null. With the instance's has-editor

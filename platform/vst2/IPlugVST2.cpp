@@ -75,7 +75,7 @@ IPlugVST2::IPlugVST2(std::unique_ptr<IPlugFormatBase> plug, const InstanceInfo& 
 }
 
 IPlugVST2::~IPlugVST2() {
-  mVst->mEditor.Close();  // the editor's last words go to a living plug-in
+  mVst->CloseEditor();  // the editor's last words go to a living plug-in
   mPlug.reset();  // before its host link
 }
 
@@ -228,11 +228,12 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
     case kEffIdle:
       mPlug.OnIdle();
       return 0;
+    case effVendorSpecific:
     case effEditGetRect:
     case effEditOpen:
     case effEditClose:
     case effEditIdle:
-      return EditorRequest(opcode, value, ptr);
+      return EditorRequest(opcode, index, value, ptr, opt);
     case effSetProcessPrecision:
       return value == kVstProcessPrecision32 || value == kVstProcessPrecision64 ? 1 : 0;
     default:

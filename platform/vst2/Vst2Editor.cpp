@@ -13,10 +13,23 @@ void Vst2Instance::UpdateEditorFlag() {
     mEffect.flags &= ~effFlagsHasEditor;
 }
 
-VstIntPtr Vst2Instance::EditorRequest(int opcode, VstIntPtr value, void* ptr) {
-  (void)value;
+namespace {
+constexpr VstIntPtr FourChars(char a, char b, char c, char d) {
+  return (static_cast<VstIntPtr>(a) << 24) | (static_cast<VstIntPtr>(b) << 16) | (static_cast<VstIntPtr>(c) << 8) | d;
+}
+}  // namespace
+
+VstIntPtr Vst2Instance::EditorRequest(int opcode, int index, VstIntPtr value, void* ptr, float opt) {
   const bool offered = (mEffect.flags & effFlagsHasEditor) != 0;
   switch (opcode) {
+    case effVendorSpecific:
+      // The host's display scale, as hosts that scale plug-in editors send it.
+      if (index == FourChars('P', 'r', 'e', 'S') && value == FourChars('A', 'e', 'C', 's') && opt >= 0.5f &&
+          opt <= 4.f) {
+        mEditor.SetHostScale(opt);
+        return 1;
+      }
+      return 0;
     case effEditGetRect: {
       // Hosts ask before the editor opens too: the size it will open at.
       if (!ptr || !offered) return 0;

@@ -48,7 +48,9 @@ struct Vst2Instance final : IHostLink {
 
   // --- Editor (Vst2Editor.cpp), host GUI thread. The has-editor flag follows the instance.
   void UpdateEditorFlag();
-  VstIntPtr EditorRequest(int opcode, VstIntPtr value, void* ptr);
+  VstIntPtr EditorRequest(int opcode, int index, VstIntPtr value, void* ptr, float opt);
+  // Closes the editor while the plug-in still lives (before it is deleted).
+  void CloseEditor() { mEditor.Close(); }
 
   AEffect mEffect{};
   IPlugVST2& mWrapper;

@@ -90,10 +90,17 @@ bool HostWindow::Pump() {
 }
 
 namespace {
-// The window's pixels as a cairo image, or null.
+// The window's pixels as a cairo image, or null. Only the part on the screen can be read.
 cairo_surface_t* Grab(Display* d, unsigned long w) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, w, &a)) return nullptr;
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, a.root, 0, 0, &x, &y, &child);
+  const int sw = WidthOfScreen(a.screen), sh = HeightOfScreen(a.screen);
+  a.width = std::min(a.width, sw - x);
+  a.height = std::min(a.height, sh - y);
+  if (x < 0 || y < 0 || a.width <= 0 || a.height <= 0) return nullptr;
   XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
   if (!img) return nullptr;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);

@@ -311,11 +311,13 @@ class Vst2Instance : public PluginInstance {
   int mResizeW = 0, mResizeH = 0;
 };
 
-std::unique_ptr<PluginEditor> Vst2Instance::OpenEditor(unsigned long parent, double, std::string& error) {
+std::unique_ptr<PluginEditor> Vst2Instance::OpenEditor(unsigned long parent, double scale, std::string& error) {
   if (!HasEditor()) {
     error = "the plug-in offers no editor";
     return nullptr;
   }
+  // The display scale as hosts that scale editors send it: 'PreS', 'AeCs', the factor.
+  if (scale != 1.0) Dispatch(effVendorSpecific, 0x50726553, 0x41654373, nullptr, static_cast<float>(scale));
   // Hosts ask for the size first, to make the window the editor goes into.
   ERect* r = nullptr;
   Dispatch(effEditGetRect, 0, 0, &r);
