@@ -10,6 +10,7 @@
 #include "platform/IPlugFormats.h"
 #include "core/HostId.h"
 #include "core/ParamIds.h"
+#include "core/XMLParamKeyTable.h"
 #include "engine/Engine.h"
 #include "persistence/PluginPaths.h"
 #include "persistence/PresetStore.h"
@@ -138,27 +139,28 @@ class Varnolt : public iplug::IPlugFormatBase,
 
  public:
   // --- Parameter mirrors: written by OnParamChange only, read by the engine and the editor.
-  Relaxed<double> mGUIScale{1.0};
-  Relaxed<int> mTooltips{1};
-  Relaxed<int> mOnlineUpdateCheck{1};
-  Relaxed<int> mPluginMode{kPluginModeIntMixer};
-  Relaxed<int> mPreFilterActive{1};
-  Relaxed<int> mPreDelayMode{kPreDelayOff};
-  Relaxed<double> mNoiseGateDb{-90.0};
-  Relaxed<int> mMixMode{kMixModeAutoBal};
-  Relaxed<double> mModeratorAttDb{-12.0};
-  Relaxed<double> mAttack{0.3};
-  Relaxed<double> mHold{0.0};
-  Relaxed<double> mRelease{0.3};
-  Relaxed<double> mBalanceStrength{0.0};
-  Relaxed<int> mChannelCount{7};
-  Relaxed<int> mGroupNumber{0};
-  Relaxed<int> mWriteAutomation{0};
-  Relaxed<double> mMainVolumeDb{0.0};
-  Relaxed<int> mPropagateSenderGain{0};
-  Relaxed<int> mMultiChannelOutput{0};
-  Relaxed<int> mDAWSync{1};
-  Relaxed<int> mReverseMixing{0};
+  // Their defaults are the parameter table's (InitDefaults).
+  Relaxed<double> mGUIScale;
+  Relaxed<int> mTooltips;
+  Relaxed<int> mOnlineUpdateCheck;
+  Relaxed<int> mPluginMode;
+  Relaxed<int> mPreFilterActive;
+  Relaxed<int> mPreDelayMode;
+  Relaxed<double> mNoiseGateDb;
+  Relaxed<int> mMixMode;
+  Relaxed<double> mModeratorAttDb;
+  Relaxed<double> mAttack;
+  Relaxed<double> mHold;
+  Relaxed<double> mRelease;
+  Relaxed<double> mBalanceStrength;
+  Relaxed<int> mChannelCount;
+  Relaxed<int> mGroupNumber;
+  Relaxed<int> mWriteAutomation;
+  Relaxed<double> mMainVolumeDb;
+  Relaxed<int> mPropagateSenderGain;
+  Relaxed<int> mMultiChannelOutput;
+  Relaxed<int> mDAWSync;
+  Relaxed<int> mReverseMixing;
 
   // --- Derived control state
   Relaxed<int> mModeratorChannel{0};  // 0 none, else the 1-based moderator channel

@@ -39,7 +39,8 @@ struct ChannelSettings {
 };
 
 // The settings one block runs with, copied from the plug-in's parameter mirrors at the
-// block's start, so the whole block sees one consistent set. Times in seconds.
+// block's start, so the whole block sees one consistent set. Times in seconds. The values
+// below are the defaults; the parameters that feed the settings take theirs from here.
 struct EngineSettings {
   int pluginMode = kPluginModeIntMixer;
   int preFilterActive = 1;
