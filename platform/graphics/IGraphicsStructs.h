@@ -93,9 +93,9 @@ struct IRECT {
     return IRECT(std::min(L, o.L), std::min(T, o.T), std::max(R, o.R), std::max(B, o.B));
   }
   IRECT GetTranslated(float dx, float dy) const { return IRECT(L + dx, T + dy, R + dx, B + dy); }
-  // Positive padding grows the rectangle on every side.
+  // Positive padding grows the rectangle (on every side, or on each side by its own amount).
   IRECT GetPadded(float p) const { return IRECT(L - p, T - p, R + p, B + p); }
-  IRECT GetPadded(float l, float t, float r, float b) const { return IRECT(L + l, T + t, R + r, B + b); }
+  IRECT GetPadded(float l, float t, float r, float b) const { return IRECT(L - l, T - t, R + r, B + b); }
   IRECT GetScaled(float s) const { return IRECT(L * s, T * s, R * s, B * s); }
   // The smallest rectangle of whole numbers that covers this one.
   IRECT GetPixelAligned() const { return IRECT(std::floor(L), std::floor(T), std::ceil(R), std::ceil(B)); }

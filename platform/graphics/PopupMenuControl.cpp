@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/graphics/IControl.h"
 #include "platform/graphics/IGraphics.h"
@@ -53,30 +54,51 @@ IPopupMenuControl::Level IPopupMenuControl::MakeLevel(IPopupMenu* menu, const IR
   const IText text = theme::DialogText(mGraphics.GetDialogFontID(), theme::kFontSize * z, theme::kText);
   Level level{menu, IRECT(), {}, {}, -1};
 
-  // Items fill a column down to the editor's height, then the next column.
-  const float maxColumnH = area.H() - 2.f * pad;
-  float textW = 0.f;
-  std::vector<int> columnOf;
-  std::vector<float> yOf;
-  int column = 0;
-  float y = 0.f, tallest = 0.f;
+  float textW = 0.f, totalH = 0.f;
   for (int i = 0; i < menu->NItems(); ++i) {
     const Item* item = menu->GetItem(i);
-    const float h = item->GetIsSeparator() ? sepH : itemH;
-    if (y > 0.f && y + h > maxColumnH) {
-      ++column;
-      y = 0.f;
-    }
-    columnOf.push_back(column);
-    yOf.push_back(y);
-    y += h;
-    tallest = std::max(tallest, y);
+    totalH += item->GetIsSeparator() ? sepH : itemH;
     IRECT r;
     textW = std::max(textW, mGraphics.MeasureText(text, item->GetText().c_str(), r));
   }
-  const int nColumns = column + 1;
   const float colW = std::max(std::max(kMinWidth * z, beside ? 0.f : anchor.W()),
                               textW + (kCheckSpace + kArrowSpace) * z);
+  // Items fill columns of about equal height. A root menu first tries the room under its
+  // control, then the room above it, then the whole editor; the first that takes all columns
+  // side by side wins.
+  std::vector<int> columnOf;
+  std::vector<float> yOf;
+  float tallest = 0.f;
+  int nColumns = 1;
+  auto fill = [&](float maxColumnH) {
+    maxColumnH = std::max(maxColumnH, itemH);
+    nColumns = std::max(1, static_cast<int>(std::ceil(totalH / maxColumnH - 1e-4f)));
+    const float target = std::min(maxColumnH, totalH / static_cast<float>(nColumns) + itemH * 0.5f);
+    columnOf.clear();
+    yOf.clear();
+    tallest = 0.f;
+    int column = 0;
+    float y = 0.f;
+    for (int i = 0; i < menu->NItems(); ++i) {
+      const float h = menu->GetItem(i)->GetIsSeparator() ? sepH : itemH;
+      if (y > 0.f && y + h > target) {
+        ++column;
+        y = 0.f;
+      }
+      columnOf.push_back(column);
+      yOf.push_back(y);
+      y += h;
+      tallest = std::max(tallest, y);
+    }
+    nColumns = column + 1;
+    return colW * static_cast<float>(nColumns) <= area.W() && tallest <= maxColumnH + 0.5f;
+  };
+  const float below = area.B - anchor.B - 2.f - 2.f * pad, above = anchor.T - 2.f - area.T - 2.f * pad;
+  bool placeAbove = false;
+  if (beside || !fill(below)) {
+    if (!beside && above > below && fill(above)) placeAbove = true;
+    else fill(area.H() - 2.f * pad);
+  }
   const float w = std::min(colW * static_cast<float>(nColumns), area.W());
   const float columnW = w / static_cast<float>(nColumns);
   const float h = std::min(tallest + 2.f * pad, area.H());
@@ -94,8 +116,7 @@ IPopupMenuControl::Level IPopupMenuControl::MakeLevel(IPopupMenu* menu, const IR
   } else {
     // The root menu opens under its control, else above it, else wherever it fits.
     x = anchor.L;
-    top = anchor.B + 2.f;
-    if (top + h > area.B && anchor.T - 2.f - h >= area.T) top = anchor.T - 2.f - h;
+    top = placeAbove ? anchor.T - 2.f - h : anchor.B + 2.f;
   }
   x = std::clamp(x, area.L, std::max(area.L, area.R - w));
   top = std::clamp(top, area.T, std::max(area.T, area.B - h));
