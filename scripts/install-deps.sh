@@ -8,7 +8,7 @@ pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data f
 for w in "${want[@]}"; do
   case "$w" in
     build) ;;
-    test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev fonts-roboto fonts-dejavu-core ardour sox espeak-ng xvfb locales lv2-dev python3) ;;
+    test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev fonts-roboto fonts-dejavu-core ardour sox espeak-ng xvfb locales lv2-dev python3) ;;
     demo) pkgs+=(espeak-ng sox python3) ;;
     *) echo "unknown set: $w" >&2; exit 2 ;;
   esac
