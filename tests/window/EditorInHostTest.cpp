@@ -7,13 +7,16 @@
 #include <X11/extensions/XTest.h>
 // clang-format on
 #include <dirent.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ParamIds.h"
 #include "tests/support/Xvfb.h"
@@ -37,6 +40,34 @@ const Deliverable kDeliverables[] = {{"VST3", VST3_BUNDLE}, {"VST2", VST2_LIBRAR
 // Unscaled centres of two controls of the layout.
 constexpr int kSpeechSwitchX = 143, kSpeechSwitchY = 95;
 constexpr int kStrengthKnobX = 242, kStrengthKnobY = 82;
+
+// Runs blocks of silence through an instance, as a playing host does.
+struct Player {
+  static constexpr int kBlock = 480;  // 10 ms at 48 kHz: two blocks per tick
+  explicit Player(PluginInstance& i) : inst(i), in(64, std::vector<double>(kBlock)), out(64, std::vector<double>(kBlock)) {
+    for (auto& v : in) ip.push_back(v.data());
+    for (auto& v : out) op.push_back(v.data());
+    EXPECT_TRUE(inst.Setup(48000.0, kBlock, true));
+    EXPECT_TRUE(inst.SetActive(true));
+  }
+  ~Player() { inst.SetActive(false); }
+  void Block() {
+    EXPECT_TRUE(inst.Process(ip.data(), 64, op.data(), 64, kBlock, t));
+    t.samplePos += kBlock;
+  }
+  // The latency the plug-in reported in its last message, or -1 when it sent none.
+  int TakeLatency() {
+    int latency = -1;
+    for (const auto& e : inst.TakeEvents())
+      if (e.kind == host::HostEvent::kLatency) latency = static_cast<int>(e.value);
+    return latency;
+  }
+  PluginInstance& inst;
+  std::vector<std::vector<double>> in, out;
+  std::vector<const double*> ip;
+  std::vector<double*> op;
+  host::Transport t;
+};
 
 int OpenDescriptors() {
   int n = 0;
@@ -161,6 +192,48 @@ TEST_P(EditorInHost, AClickAndADragChangeParametersTheHostReadsBack) {
   EXPECT_TRUE(began && ended);
 }
 
+TEST_P(EditorInHost, DraggingTheCornerResizesTheHostsWindow) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  std::string error;
+  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  ASSERT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+  // The corner resizer sits in the bottom-right corner; the pointer may leave the window while
+  // the button is held.
+  Move(872, 577);
+  Button(true);
+  for (int step = 1; step <= 10; ++step) {
+    Move(872 + step * 44, 577 + step * 29);
+    s.RunTick();
+  }
+  Button(false);
+  EXPECT_TRUE(RunUntil(s, [&] { return s.Width() > 1200; }));
+  int w = 0, h = 0;
+  ASSERT_TRUE(s.Editor()->Size(w, h));
+  EXPECT_EQ(w, s.Width());
+  EXPECT_EQ(h, s.Height());
+  EXPECT_NEAR(static_cast<double>(w) / h, 875.0 / 580.0, 0.01);
+}
+
+// A VST3 host whose context has no run loop: the editor's frame carries the idle work while it
+// is open. (For VST2 the editor's idle requests carry it.)
+TEST_P(EditorInHost, WhileTheEditorIsOpenItsTicksCarryTheIdleWork) {
+  auto inst = Instance(*mModule, "REAPER", false);
+  ASSERT_TRUE(inst);
+  Player player(*inst);
+  EditorSession s;
+  std::string error;
+  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  s.RunTick();
+  player.TakeLatency();
+  inst->SetParam(kPreDelay_mode, 1.0);
+  player.Block();
+  int latency = -1;
+  EXPECT_TRUE(RunUntil(s, [&] { return (latency = std::max(latency, player.TakeLatency())) > 0; }));
+  EXPECT_EQ(inst->Latency(), latency);
+}
+
 TEST_P(EditorInHost, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
   auto inst = Instance(*mModule);
   ASSERT_TRUE(inst);
@@ -235,29 +308,16 @@ TEST_P(LatencyWithEditorClosed, ReachesTheHostWithinOneTick) {
   ASSERT_TRUE(module);
   auto inst = Instance(*module, c.host, c.runLoop);
   ASSERT_TRUE(inst);
-  constexpr int kBlock = 480;  // 10 ms at 48 kHz: two blocks per tick
-  ASSERT_TRUE(inst->Setup(48000.0, kBlock, true));
-  ASSERT_TRUE(inst->SetActive(true));
-  const int nIn = 64, nOut = 64;
-  std::vector<std::vector<double>> in(nIn, std::vector<double>(kBlock)), out(nOut, std::vector<double>(kBlock));
-  std::vector<const double*> ip;
-  std::vector<double*> op;
-  for (auto& v : in) ip.push_back(v.data());
-  for (auto& v : out) op.push_back(v.data());
-  host::Transport t;
-  auto block = [&] {
-    ASSERT_TRUE(inst->Process(ip.data(), nIn, op.data(), nOut, kBlock, t));
-    t.samplePos += kBlock;
-  };
-  block();
+  Player player(*inst);
+  player.Block();
   inst->Idle();
-  inst->TakeEvents();
+  player.TakeLatency();
   ASSERT_EQ(inst->Latency(), 0);
 
   // The user picks the longest pre-delay while the host plays.
   inst->SetParam(kPreDelay_mode, 1.0);
-  block();
-  block();
+  player.Block();
+  player.Block();
   // One tick of the host's GUI thread: its run loop's timer, VST2's idle call, or (VST3
   // without a run loop) the host's next calls on that thread.
   int latency = -1;
@@ -268,13 +328,11 @@ TEST_P(LatencyWithEditorClosed, ReachesTheHostWithinOneTick) {
       inst->GetParamNormalized(kPreDelay_mode);
       if (call) usleep(1000);  // the fallback ticks at most every 20 ms of the host's calls
     }
-    for (const auto& e : inst->TakeEvents())
-      if (e.kind == host::HostEvent::kLatency) latency = static_cast<int>(e.value);
+    latency = player.TakeLatency();
     if (c.runLoop) break;  // one tick only
   }
   EXPECT_GT(latency, 0);
   EXPECT_EQ(inst->Latency(), latency);
-  inst->SetActive(false);
 }
 
 const LatencyCase kLatencyCases[] = {
