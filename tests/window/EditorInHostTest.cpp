@@ -5,6 +5,7 @@
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 // clang-format on
 #include <dirent.h>
 #include <unistd.h>
@@ -40,6 +41,7 @@ const Deliverable kDeliverables[] = {{"VST3", VST3_BUNDLE}, {"VST2", VST2_LIBRAR
 // Unscaled centres of two controls of the layout.
 constexpr int kSpeechSwitchX = 143, kSpeechSwitchY = 95;
 constexpr int kStrengthKnobX = 242, kStrengthKnobY = 82;
+constexpr int kMainVolumeKnobX = 824, kMainVolumeKnobY = 292;
 
 // Runs blocks of silence through an instance, as a playing host does.
 struct Player {
@@ -125,6 +127,18 @@ class EditorInHost : public testing::TestWithParam<Deliverable> {
     XTestFakeButtonEvent(mUser, 1, down, 0);
     XSync(mUser, False);
   }
+  void Key(KeySym sym) {
+    const KeyCode code = XKeysymToKeycode(mUser, sym);
+    XTestFakeKeyEvent(mUser, code, True, 0);
+    XTestFakeKeyEvent(mUser, code, False, 0);
+    XSync(mUser, False);
+  }
+  Window Focus() {
+    Window w = 0;
+    int revert = 0;
+    XGetInputFocus(mUser, &w, &revert);
+    return w;
+  }
 
   XvfbServer mServer;
   std::unique_ptr<PluginModule> mModule;
@@ -190,6 +204,33 @@ TEST_P(EditorInHost, AClickAndADragChangeParametersTheHostReadsBack) {
     ended |= e.kind == host::HostEvent::kEndEdit;
   }
   EXPECT_TRUE(began && ended);
+}
+
+TEST_P(EditorInHost, TypingAValueTakesTheKeyboardOnlyWhileTheFieldEdits) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  std::string error;
+  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  ASSERT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+  const Window hostFocus = Focus();
+  // A double click on the main volume knob opens its value for typing.
+  Move(kMainVolumeKnobX, kMainVolumeKnobY);
+  Button(true);
+  Button(false);
+  Button(true);
+  Button(false);
+  ASSERT_TRUE(RunUntil(s, [&] { return Focus() != hostFocus; }));
+  const Window editorFocus = Focus();
+  for (int i = 0; i < 12; ++i) Key(XK_BackSpace);
+  Key(XK_minus);
+  Key(XK_6);
+  Key(XK_Return);
+  EXPECT_TRUE(RunUntil(s, [&] {
+    return inst->ParamToText(kMainVolume_db, inst->GetParamNormalized(kMainVolume_db)).rfind("-6", 0) == 0;
+  })) << inst->ParamToText(kMainVolume_db, inst->GetParamNormalized(kMainVolume_db));
+  // The host has its keys back.
+  EXPECT_TRUE(RunUntil(s, [&] { return Focus() != editorFocus; }));
 }
 
 TEST_P(EditorInHost, DraggingTheCornerResizesTheHostsWindow) {
