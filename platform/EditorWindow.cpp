@@ -205,10 +205,4 @@ void EditorWindow::Tick() {
   mImpl->mWindow.RepairExposed();
 }
 
-void* EditorWindow::BackBuffer() const { return mImpl ? mImpl->mGraphics->GetBackBuffer() : nullptr; }
-
-int EditorWindow::PaintCount() const { return mImpl ? mImpl->mWindow.PaintCount() : 0; }
-
-unsigned long EditorWindow::WindowId() const { return mImpl ? mImpl->mWindow.WindowId() : 0; }
-
 }  // namespace iplug

@@ -46,12 +46,6 @@ class EditorWindow {
   // returns whether the host agreed; the window takes the size either way.
   std::function<bool(int width, int height)> mRequestSize;
 
-  // For tests and screenshots: the pixels as last painted (a cairo image surface), the number
-  // of paints, and the X11 window id; null / 0 while closed.
-  void* BackBuffer() const;
-  int PaintCount() const;
-  unsigned long WindowId() const;
-
  private:
   struct Impl;
   IPlugAPIBase& mPlug;

@@ -194,7 +194,6 @@ void X11Window::RepairExposed() {
   mListener.OnX11Expose(cr, area);
   cairo_destroy(cr);
   cairo_surface_flush(mXlibSurface);
-  ++mPaintCount;
 }
 
 void X11Window::Present(cairo_surface_t* backBuffer, const PixelRect* areas, int count) {
@@ -208,7 +207,6 @@ void X11Window::Present(cairo_surface_t* backBuffer, const PixelRect* areas, int
   cairo_fill(cr);
   cairo_destroy(cr);
   cairo_surface_flush(mXlibSurface);
-  ++mPaintCount;
 }
 
 int X11Window::Mods(unsigned int state) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's X11 child window inside a window a host hands over: its own display
-// connection, a Cairo back buffer copied to the window where it changed, XEmbed towards
-// the host, and the window's events turned into mouse and key calls of a listener.
+// connection, the changed areas of the graphics' back buffer copied in through Cairo, XEmbed
+// towards the host, and the window's events turned into mouse and key calls of a listener.
 // Everything here runs on the host's GUI thread, the one that opened the window.
 #include <cstdint>
 #include <string>
@@ -70,7 +70,7 @@ class X11Window {
 
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
-  // New size in pixels: the window and the back buffer follow.
+  // New size in pixels.
   void Resize(int w, int h);
 
   // Keyboard focus, held only while a text field edits (else the host keeps its keys).
@@ -81,10 +81,6 @@ class X11Window {
   void SetCursorHidden(bool hidden, bool lock);
 
   unsigned long WindowId() const { return mWindow; }
-  unsigned long Parent() const { return mParent; }
-  Display* GetDisplay() const { return mDisplay; }
-  // Number of paints that copied pixels to the window.
-  int PaintCount() const { return mPaintCount; }
   // XEmbed: the host told us that we are embedded.
   bool Embedded() const { return mEmbedded; }
 
@@ -111,7 +107,6 @@ class X11Window {
   unsigned long mLastPressTime = 0;
   int mLastPressX = -100, mLastPressY = -100;
   bool mLastWasDouble = false;
-  int mPaintCount = 0;
 };
 
 // While alive, X errors on displays of our editors are recorded instead of ending the
