@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace host {
@@ -77,30 +78,73 @@ void EditorSession::RunTick() {
   while (mTicks == before) Turn();
 }
 
-int RunEditorCommand(PluginModule& module, const EditorCommandOptions& o) {
+const char* const kEditorUsage = "PLUGIN [--host NAME] [--scale S] [--screenshot PNG] [--no-run-loop]";
+const char* const kEditorHelp =
+    "Opens the plug-in's editor in an X11 window (DISPLAY) and runs it until the window is closed:\n"
+    "the host's side of a VST3 view (frame, run loop with the X connection and a 20 ms timer) or of\n"
+    "the VST2 editor requests (effEditOpen, effEditIdle every 20 ms).\n"
+    "  --host NAME        the host name the plug-in is told\n"
+    "  --scale S          the host's display scale (VST3 content scale; VST2 'PreS' request)\n"
+    "  --screenshot PNG   save the window's first picture and exit\n"
+    "  --no-run-loop      VST3: the host context offers no run loop (the view's frame still does)\n";
+
+int EditorCommand(const std::vector<std::string>& args) {
+  if (args.empty() || args[0].rfind("--", 0) == 0) {
+    std::fprintf(stderr, "varnolt-host: editor: the first argument is the plug-in (see --help)\n");
+    return 1;
+  }
+  HostOptions host;
+  double scale = 1.0;
+  std::string screenshot;
+  for (size_t a = 1; a < args.size(); ++a) {
+    const std::string& arg = args[a];
+    const bool hasValue = a + 1 < args.size();
+    if (arg == "--host" && hasValue) {
+      host.hostName = args[++a];
+    } else if (arg == "--scale" && hasValue) {
+      char* end = nullptr;
+      scale = std::strtod(args[++a].c_str(), &end);
+      if (!end || *end || !(scale >= 0.5 && scale <= 4.0)) {
+        std::fprintf(stderr, "varnolt-host: editor: --scale takes a factor from 0.5 to 4, not %s\n", args[a].c_str());
+        return 1;
+      }
+    } else if (arg == "--screenshot" && hasValue) {
+      screenshot = args[++a];
+    } else if (arg == "--no-run-loop") {
+      host.offerRunLoop = false;
+    } else {
+      std::fprintf(stderr, "varnolt-host: editor: unknown option or missing value: %s (see --help)\n", arg.c_str());
+      return 1;
+    }
+  }
   std::string error;
-  auto inst = module.CreateInstance(0, o.host, error);
+  auto module = OpenModule(args[0], error);
+  if (!module) {
+    std::fprintf(stderr, "varnolt-host: %s\n", error.c_str());
+    return 2;
+  }
+  auto inst = module->CreateInstance(0, host, error);
   if (!inst) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "varnolt-host: %s\n", error.c_str());
     return 2;
   }
   EditorSession session;
-  if (!session.Open(*inst, o.scale, error)) {
-    std::fprintf(stderr, "editor: %s\n", error.c_str());
+  if (!session.Open(*inst, scale, error)) {
+    std::fprintf(stderr, "varnolt-host: editor: %s\n", error.c_str());
     return 3;
   }
   std::printf("editor open: %d x %d pixels\n", session.Width(), session.Height());
   std::fflush(stdout);
-  if (!o.screenshot.empty()) {
+  if (!screenshot.empty()) {
     session.RunTick();
     while (!session.Window().ShowsPicture() && session.Ticks() < kMaxTicksForFirstPaint) session.RunTick();
-    const bool ok = session.Window().Screenshot(o.screenshot);
+    const bool ok = session.Window().Screenshot(screenshot);
     session.Close();
     if (!ok) {
-      std::fprintf(stderr, "cannot write %s\n", o.screenshot.c_str());
+      std::fprintf(stderr, "varnolt-host: cannot write %s\n", screenshot.c_str());
       return 4;
     }
-    std::printf("screenshot: %s\n", o.screenshot.c_str());
+    std::printf("screenshot: %s\n", screenshot.c_str());
     return 0;
   }
   while (session.Turn()) {

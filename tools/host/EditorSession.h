@@ -4,6 +4,7 @@
 // ticks the editor, embeds its window and follows its size requests.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/host/HostWindow.h"
 #include "tools/host/PluginBackend.h"
@@ -35,13 +36,9 @@ class EditorSession {
   int mWidth = 0, mHeight = 0;
 };
 
-struct EditorCommandOptions {
-  HostOptions host;
-  double scale = 1.0;
-  std::string screenshot;  // taken after the first paint; the tool exits then
-};
-
 // `varnolt-host editor`: runs the editor until its window is closed (or the screenshot is taken).
-int RunEditorCommand(PluginModule& module, const EditorCommandOptions& options);
+extern const char* const kEditorUsage;
+extern const char* const kEditorHelp;
+int EditorCommand(const std::vector<std::string>& args);
 
 }  // namespace host
