@@ -127,6 +127,12 @@ class EditorInHost : public testing::TestWithParam<Deliverable> {
     XTestFakeButtonEvent(mUser, 1, down, 0);
     XSync(mUser, False);
   }
+  // Both clicks in one batch, so the server stamps them within the double-click time however
+  // busy the machine is.
+  void DoubleClick() {
+    for (bool down : {true, false, true, false}) XTestFakeButtonEvent(mUser, 1, down, 0);
+    XSync(mUser, False);
+  }
   void Key(KeySym sym) {
     const KeyCode code = XKeysymToKeycode(mUser, sym);
     XTestFakeKeyEvent(mUser, code, True, 0);
@@ -216,10 +222,7 @@ TEST_P(EditorInHost, TypingAValueTakesTheKeyboardOnlyWhileTheFieldEdits) {
   const Window hostFocus = Focus();
   // A double click on the main volume knob opens its value for typing.
   Move(kMainVolumeKnobX, kMainVolumeKnobY);
-  Button(true);
-  Button(false);
-  Button(true);
-  Button(false);
+  DoubleClick();
   ASSERT_TRUE(RunUntil(s, [&] { return Focus() != hostFocus; }));
   const Window editorFocus = Focus();
   for (int i = 0; i < 12; ++i) Key(XK_BackSpace);

@@ -171,10 +171,9 @@ TEST_F(X11WindowTest, MouseButtonsWheelAndTheDoubleClickRule) {
   ASSERT_TRUE(w.Open(mParent, 300, 200));
   ASSERT_TRUE(PumpUntil(w, [&] { return l.exposes > 0; }));
   MoveTo(50, 60);
-  Button(1, true);
-  Button(1, false);
-  Button(1, true);  // at once, same place: a double click
-  Button(1, false);
+  // At once (one batch, whatever the machine's load), same place: a double click.
+  for (bool down : {true, false, true, false}) XTestFakeButtonEvent(mHost, 1, down, 0);
+  XSync(mHost, False);
   ASSERT_TRUE(PumpUntil(w, [&] { return Count(l, "up") == 2; }));
   EXPECT_EQ(Count(l, "down"), 1u);
   EXPECT_EQ(Count(l, "dbl"), 1u);
@@ -186,11 +185,10 @@ TEST_F(X11WindowTest, MouseButtonsWheelAndTheDoubleClickRule) {
     }
   // A third click right after a double click starts over; one 6 px away is no double click.
   l.events.clear();
-  Button(1, true);
-  Button(1, false);
-  MoveTo(56, 60);
-  Button(1, true);
-  Button(1, false);
+  for (bool down : {true, false}) XTestFakeButtonEvent(mHost, 1, down, 0);
+  XTestFakeMotionEvent(mHost, DefaultScreen(mHost), 56, 60, 0);
+  for (bool down : {true, false}) XTestFakeButtonEvent(mHost, 1, down, 0);
+  XSync(mHost, False);
   ASSERT_TRUE(PumpUntil(w, [&] { return Count(l, "up") == 2; }));
   EXPECT_EQ(Count(l, "down"), 2u);
   EXPECT_EQ(Count(l, "dbl"), 0u);
