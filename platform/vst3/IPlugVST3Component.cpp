@@ -344,10 +344,12 @@ void IPlugVST3Component::IdleFromHostCall() {
     ServeHandOvers();
     return;
   }
-  if (std::chrono::steady_clock::now() - mLastIdle >= std::chrono::milliseconds(20))
+  if (std::chrono::steady_clock::now() - mLastIdle >= std::chrono::milliseconds(20)) {
     Idle();
-  else
+    mEditor.Tick();  // an open editor without a run loop at all ticks on these calls too
+  } else {
     ServeHandOvers();
+  }
 }
 
 IPlugView* PLUGIN_API IPlugVST3Component::createView(FIDString name) {
