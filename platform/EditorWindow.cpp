@@ -1,6 +1,7 @@
 // The editor delegate's window: the plug-in's graphics in an X11 child window.
 #include "platform/EditorWindow.h"
 
+#include <X11/cursorfont.h>
 #include <cairo.h>
 
 #include <cmath>
@@ -70,7 +71,14 @@ struct EditorWindow::Impl final : IGraphicsWindow, x11::IX11WindowListener {
     return mOwner.mRequestSize ? mOwner.mRequestSize(w, h) : false;
   }
   void SetCursorHidden(bool hidden, bool lock) override { mWindow.SetCursorHidden(hidden, lock); }
-  void SetCursorShape(ECursor) override {}
+  void SetCursorShape(ECursor cursor) override {
+    switch (cursor) {
+      case ECursor::SizeNWSE: mWindow.SetCursorShape(XC_bottom_right_corner); break;
+      case ECursor::IBeam: mWindow.SetCursorShape(XC_xterm); break;
+      case ECursor::Hand: mWindow.SetCursorShape(XC_hand2); break;
+      default: mWindow.SetCursorShape(0); break;
+    }
+  }
   void SetMouseCapture(bool capture) override { mWindow.SetCapture(capture); }
   void SetKeyboardFocus(bool wanted) override { mWindow.SetKeyboardFocus(wanted); }
 

@@ -144,11 +144,13 @@ void X11Window::Close() {
     // Our window goes with the parent when the host destroyed that first: then only the id is left.
     if (mWindow && !mGone) XDestroyWindow(mDisplay, mWindow);
     if (mBlankCursor) XFreeCursor(mDisplay, mBlankCursor);
+    if (mShapeCursor) XFreeCursor(mDisplay, mShapeCursor);
     XSync(mDisplay, False);
   }
   XCloseDisplay(mDisplay);
   mDisplay = nullptr;
-  mWindow = mParent = mBlankCursor = 0;
+  mWindow = mParent = mBlankCursor = mShapeCursor = 0;
+  mShape = 0;
 }
 
 int X11Window::FileDescriptor() const { return mDisplay ? ConnectionNumber(mDisplay) : -1; }
@@ -339,6 +341,17 @@ void X11Window::SetCursorHidden(bool hidden, bool lock) {
   }
   mCursorHidden = hidden;
   Grab();
+}
+
+void X11Window::SetCursorShape(unsigned shape) {
+  if (!mDisplay || mGone || shape == mShape) return;
+  ScopedXErrorTrap trap(mDisplay);
+  const unsigned long old = mShapeCursor;
+  mShapeCursor = shape ? XCreateFontCursor(mDisplay, shape) : 0;
+  XDefineCursor(mDisplay, mWindow, mShapeCursor);  // None: the parent's cursor
+  if (old) XFreeCursor(mDisplay, old);
+  mShape = shape;
+  XFlush(mDisplay);
 }
 
 // One pointer grab serves both capture and the hidden cursor (a grab can carry a cursor).

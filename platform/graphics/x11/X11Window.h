@@ -79,6 +79,8 @@ class X11Window {
   void SetCapture(bool capture);
   // Hides the pointer; with lock it returns to where it was hidden when shown again.
   void SetCursorHidden(bool hidden, bool lock);
+  // The pointer's shape over the window, a cursor-font glyph (X11/cursorfont.h); 0: the parent's.
+  void SetCursorShape(unsigned shape);
 
   unsigned long WindowId() const { return mWindow; }
   // XEmbed: the host told us that we are embedded.
@@ -95,6 +97,8 @@ class X11Window {
   unsigned long mWindow = 0, mParent = 0;
   unsigned long mXEmbedInfoAtom = 0, mXEmbedAtom = 0;
   unsigned long mBlankCursor = 0;
+  unsigned long mShapeCursor = 0;
+  unsigned mShape = 0;
   cairo_surface_t* mXlibSurface = nullptr;
   int mWidth = 0, mHeight = 0;
   PixelRect mExposed;
