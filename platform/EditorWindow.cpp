@@ -123,10 +123,7 @@ struct EditorWindow::Impl final : IGraphicsWindow, x11::IX11WindowListener {
                     (mods & x11::kModAlt) != 0);
     return mGraphics->OnKeyDown(mLastX, mLastY, press);
   }
-  void OnX11Expose(cairo_t* cr, const PixelRect& area) override {
-    mGraphics->PaintTo(cr, IRECT::MakeXYWH(static_cast<float>(area.x), static_cast<float>(area.y),
-                                           static_cast<float>(area.w), static_cast<float>(area.h)));
-  }
+  cairo_surface_t* OnX11BackBuffer() override { return mGraphics->GetBackBuffer(); }
 };
 
 EditorWindow::EditorWindow(IPlugAPIBase& plug) : mPlug(plug) {

@@ -5,6 +5,7 @@
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 // clang-format on
 #include <cairo.h>
@@ -43,11 +44,11 @@ struct RecordingListener : iplug::x11::IX11WindowListener {
   }
   void OnX11MouseOut() override { events.push_back({"out"}); }
   bool OnX11Key(unsigned long, const std::string&, bool, int) override { return false; }
-  void OnX11Expose(cairo_t* cr, const PixelRect&) override {
-    cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
-    cairo_paint(cr);
+  cairo_surface_t* OnX11BackBuffer() override {
     ++exposes;
+    return back;
   }
+  cairo_surface_t* back = nullptr;
   std::vector<Recorded> events;
   int exposes = 0;
 };
@@ -140,6 +141,11 @@ class X11WindowTest : public testing::Test {
 
 TEST_F(X11WindowTest, EmbedsWithFlagsZeroMapsItselfAndSetsMappedOnNotify) {
   RecordingListener l;
+  l.back = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 200, 100);
+  cairo_t* cr = cairo_create(l.back);
+  cairo_set_source_rgb(cr, 0x20 / 255.0, 0x40 / 255.0, 0x60 / 255.0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
   X11Window w(l);
   ASSERT_TRUE(w.Open(mParent, 200, 100));
   XWindowAttributes a;
@@ -152,8 +158,15 @@ TEST_F(X11WindowTest, EmbedsWithFlagsZeroMapsItselfAndSetsMappedOnNotify) {
   EXPECT_TRUE(PumpUntil(w, [&] { return w.Embedded(); }));
   XSync(mHost, False);
   EXPECT_EQ(XEmbedFlags(w.WindowId()), 1);
-  // The first expose was repaired from the listener.
+  // The first expose was repaired from the listener's pixels.
   EXPECT_TRUE(PumpUntil(w, [&] { return l.exposes > 0; }));
+  XImage* img = XGetImage(mHost, w.WindowId(), 0, 0, 200, 100, AllPlanes, ZPixmap);
+  ASSERT_TRUE(img);
+  EXPECT_EQ(XGetPixel(img, 0, 0), 0x204060u);
+  EXPECT_EQ(XGetPixel(img, 199, 99), 0x204060u);
+  XDestroyImage(img);
+  w.Close();
+  cairo_surface_destroy(l.back);
 }
 
 TEST_F(X11WindowTest, RefusesAParentThatDoesNotExist) {

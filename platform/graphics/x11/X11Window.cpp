@@ -4,10 +4,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -121,7 +122,7 @@ bool X11Window::Open(unsigned long parent, int w, int h, std::string* error) {
       // Not mapped yet: hosts that map by the flag would otherwise race with us.
       SetXEmbedInfo(0);
       XMapWindow(mDisplay, mWindow);
-      mXlibSurface = cairo_xlib_surface_create(mDisplay, mWindow, DefaultVisual(mDisplay, screen), mWidth, mHeight);
+      mGC = reinterpret_cast<unsigned long>(XCreateGC(mDisplay, mWindow, 0, nullptr));
       if (trap.Errors()) why = "the editor window was refused";  // the parent went meanwhile
     }
   }
@@ -136,11 +137,8 @@ void X11Window::Close() {
     if (mGrabbed && !mGone) XUngrabPointer(mDisplay, CurrentTime);
     mCaptured = mCursorHidden = mGrabbed = false;
     if (mFocused) SetKeyboardFocus(false);
-    if (mXlibSurface) {
-      cairo_surface_finish(mXlibSurface);
-      cairo_surface_destroy(mXlibSurface);
-      mXlibSurface = nullptr;
-    }
+    if (mGC) XFreeGC(mDisplay, reinterpret_cast<GC>(mGC));
+    mGC = 0;
     // Our window goes with the parent when the host destroyed that first: then only the id is left.
     if (mWindow && !mGone) XDestroyWindow(mDisplay, mWindow);
     if (mBlankCursor) XFreeCursor(mDisplay, mBlankCursor);
@@ -169,7 +167,6 @@ void X11Window::Resize(int w, int h) {
   mHeight = h;
   ScopedXErrorTrap trap(mDisplay);
   if (!mGone) XResizeWindow(mDisplay, mWindow, w, h);
-  cairo_xlib_surface_set_size(mXlibSurface, w, h);
 }
 
 void X11Window::Pump() {
@@ -188,27 +185,55 @@ void X11Window::RepairExposed() {
   if (!mDisplay || mGone) return;
   const PixelRect area = mExposed.Intersect({0, 0, mWidth, mHeight});
   mExposed = {};
-  if (area.Empty()) return;
-  ScopedXErrorTrap trap(mDisplay);
-  cairo_t* cr = cairo_create(mXlibSurface);
-  cairo_rectangle(cr, area.x, area.y, area.w, area.h);
-  cairo_clip(cr);
-  mListener.OnX11Expose(cr, area);
-  cairo_destroy(cr);
-  cairo_surface_flush(mXlibSurface);
+  if (!area.Empty()) Present(mListener.OnX11BackBuffer(), &area, 1);
 }
 
 void X11Window::Present(cairo_surface_t* backBuffer, const PixelRect* areas, int count) {
-  if (!mDisplay || mGone || !backBuffer || count <= 0) return;
-  ScopedXErrorTrap trap(mDisplay);
+  if (!mDisplay || mGone || !backBuffer || count <= 0 || !mGC) return;
+  if (cairo_image_surface_get_format(backBuffer) != CAIRO_FORMAT_RGB24 &&
+      cairo_image_surface_get_format(backBuffer) != CAIRO_FORMAT_ARGB32)
+    return;
   cairo_surface_flush(backBuffer);
-  cairo_t* cr = cairo_create(mXlibSurface);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, backBuffer, 0, 0);
-  for (int i = 0; i < count; ++i) cairo_rectangle(cr, areas[i].x, areas[i].y, areas[i].w, areas[i].h);
-  cairo_fill(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(mXlibSurface);
+  const int bw = cairo_image_surface_get_width(backBuffer), bh = cairo_image_surface_get_height(backBuffer);
+  const int stride = cairo_image_surface_get_stride(backBuffer);
+  unsigned char* data = cairo_image_surface_get_data(backBuffer);
+  if (!data) return;
+  ScopedXErrorTrap trap(mDisplay);
+  const int screen = DefaultScreen(mDisplay);
+  Visual* visual = DefaultVisual(mDisplay, screen);
+  const int depth = DefaultDepth(mDisplay, screen);
+  // The buffer's pixels as they are (0x00RRGGBB words in this machine's byte order); Xlib
+  // converts where the server's order or format differs.
+  XImage* image = XCreateImage(mDisplay, visual, depth, ZPixmap, 0, reinterpret_cast<char*>(data), bw, bh, 32, stride);
+  if (!image) return;
+  image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  image->bits_per_pixel = 32;
+  const bool direct = depth == 24 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
+                      visual->blue_mask == 0xff;
+  const PixelRect all{0, 0, std::min(bw, mWidth), std::min(bh, mHeight)};
+  for (int i = 0; i < count; ++i) {
+    const PixelRect r = areas[i].Intersect(all);
+    if (r.Empty()) continue;
+    if (direct) {
+      XPutImage(mDisplay, mWindow, reinterpret_cast<GC>(mGC), image, r.x, r.y, r.x, r.y, r.w, r.h);
+    } else {  // another visual: convert through the server's own format
+      XImage* converted = XGetImage(mDisplay, mWindow, r.x, r.y, r.w, r.h, AllPlanes, ZPixmap);
+      if (!converted) continue;
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) {
+          const uint32_t p = reinterpret_cast<const uint32_t*>(data + (r.y + y) * stride)[r.x + x];
+          const unsigned long px = (((p >> 16) & 0xff) * visual->red_mask / 0xff & visual->red_mask) |
+                                   (((p >> 8) & 0xff) * visual->green_mask / 0xff & visual->green_mask) |
+                                   ((p & 0xff) * visual->blue_mask / 0xff & visual->blue_mask);
+          XPutPixel(converted, x, y, px);
+        }
+      XPutImage(mDisplay, mWindow, reinterpret_cast<GC>(mGC), converted, 0, 0, r.x, r.y, r.w, r.h);
+      XDestroyImage(converted);
+    }
+  }
+  image->data = nullptr;  // the pixels stay the back buffer's
+  XDestroyImage(image);
+  XFlush(mDisplay);
 }
 
 int X11Window::Mods(unsigned int state) const {

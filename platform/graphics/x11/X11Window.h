@@ -1,12 +1,11 @@
 #pragma once
 // The editor's X11 child window inside a window a host hands over: its own display
-// connection, the changed areas of the graphics' back buffer copied in through Cairo, XEmbed
+// connection, the changed areas of the graphics' back buffer copied in (XPutImage), XEmbed
 // towards the host, and the window's events turned into mouse and key calls of a listener.
 // Everything here runs on the host's GUI thread, the one that opened the window.
 #include <cstdint>
 #include <string>
 
-typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _XDisplay Display;
 typedef union _XEvent XEvent;
@@ -38,8 +37,9 @@ class IX11WindowListener {
   virtual void OnX11MouseOut() = 0;
   // True when the key was used; utf8 is the text the key types (may be empty).
   virtual bool OnX11Key(unsigned long keysym, const std::string& utf8, bool down, int mods) = 0;
-  // The window shows garbage in area (window pixels): draw it into cr, clipped to area.
-  virtual void OnX11Expose(cairo_t* cr, const PixelRect& area) = 0;
+  // The pixels the window shows (an RGB24 or ARGB32 cairo image of the window's size), copied
+  // in again where the server exposed the window; may be null.
+  virtual cairo_surface_t* OnX11BackBuffer() = 0;
 };
 
 class X11Window {
@@ -99,7 +99,7 @@ class X11Window {
   unsigned long mBlankCursor = 0;
   unsigned long mShapeCursor = 0;
   unsigned mShape = 0;
-  cairo_surface_t* mXlibSurface = nullptr;
+  unsigned long mGC = 0;  // the window's graphics context (an Xlib GC)
   int mWidth = 0, mHeight = 0;
   PixelRect mExposed;
   bool mGone = false, mEmbedded = false, mFocused = false;
