@@ -5,12 +5,12 @@
 # this script waits for it up to APT_LOCK_TIMEOUT seconds (default 600), then gives up with a message.
 set -euo pipefail
 want=("$@"); [ ${#want[@]} -gt 0 ] || want=(build test demo)
-pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data fst-dev libcairo2-dev libx11-dev
+pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data fst-dev libcairo2-dev libfreetype-dev libx11-dev
       libsndfile1-dev)
 for w in "${want[@]}"; do
   case "$w" in
     build) ;;
-    test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev ardour sox espeak-ng xvfb locales lv2-dev python3
+    test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev fonts-roboto fonts-dejavu-core ardour sox espeak-ng xvfb locales lv2-dev python3
                  python3-numpy python3-soundfile) ;;
     demo) pkgs+=(espeak-ng sox python3 python3-numpy python3-soundfile) ;;
     *) echo "unknown set: $w (build, test or demo)" >&2; exit 2 ;;
