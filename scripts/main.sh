@@ -15,6 +15,12 @@ out="$(pwd)/$build/demo"
 mkdir -p "$out"
 cmake --build "$build" --target demo_conversation  # $out/conversation.wav: one microphone per channel
 
+echo "=== The editors as the conversation ends: the same mix run once more with the plug-in's code, drawn off-screen"
+"$build/tools/snapshot/varnolt-snapshot" "$out/editor-mixer.png" --in "$out/conversation.wav" \
+  --set "Plugin Mode=Ext. Mixer" --set "Channel Count=4" --set "Mix Mode=Auto Bal." --set "NoiseGate=-50" \
+  --set "Propagate sender gain Off/On=On" --set "Write Automation Off/On=On" \
+  --sender-picture "$out/editor-sender1.png"
+
 echo
 echo "=== Mixing four microphones: four senders and one mixer, block by block in one process"
 "$build/tools/host/varnolt-host" automix "$build/Varnolt.vst3" "$out/conversation.wav" \
@@ -22,3 +28,5 @@ echo "=== Mixing four microphones: four senders and one mixer, block by block in
   --gains "$out/gains.csv" --plot "$out/gains.png" --timeline "$out/conversation.timeline.csv"
 echo "  input (4 microphones): $out/conversation.wav"
 echo "  who talks when:        $out/conversation.timeline.csv"
+echo "  editor of the mixer:   $out/editor-mixer.png  (meters, gains and priority LEDs as the conversation ends)"
+echo "  editor of a sender:    $out/editor-sender1.png  (\"Send CH 1\")"

@@ -85,7 +85,9 @@ TEST(VisibilityBeforeLayout, OpeningTheEditorLaterAppliesTheCurrentState) {
   g.AttachWindow(&window);
   for (int i = 60; i < 572; ++i) {
     const int channel = (i - 60) / 16;
-    if (channel / 8 != 2) EXPECT_TRUE(g.GetControl(i)->IsHidden()) << i;
+    if (channel / 8 != 2) {
+      EXPECT_TRUE(g.GetControl(i)->IsHidden()) << i;
+    }
   }
   EXPECT_FALSE(g.GetControl(60 + 16 * 17)->IsHidden());  // channel 18's MOD switch
   EXPECT_DOUBLE_EQ(g.GetControl(55)->GetValue(), 2.0 / 3.0);
