@@ -16,6 +16,7 @@
 namespace iplug::vst3 {
 
 class IPlugVST3Component;
+class IPlugVST3View;
 
 // Ticks the instance's idle work on the host's GUI run loop (every 20 ms).
 class IdleTimer : public Steinberg::Linux::ITimerHandler {
@@ -88,6 +89,9 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   // --- Editor (host GUI thread): a view for "editor" while the instance offers one.
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
   EditorWindow& Editor() { return mEditor; }
+  // The view whose window shows the editor now (a host may make a second view; the last
+  // attached one has the editor), or null.
+  IPlugVST3View* mEditorOwner = nullptr;
   // The host's run loop from the initialise or factory context, or null.
   Steinberg::Linux::IRunLoop* RunLoop() const { return mRunLoop; }
   bool HasIdleTimer() const { return mRunLoop != nullptr; }

@@ -48,6 +48,8 @@ tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type) {
 tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
   if (!parent || isPlatformTypeSupported(type) != kResultTrue) return kResultFalse;
   if (mAttached) removed();
+  // A view attached before keeps its window but no longer shows the editor nor ticks.
+  if (IPlugVST3View* previous = mOwner.mEditorOwner; previous && previous != this) previous->Unregister();
   EditorWindow& editor = mOwner.Editor();
   editor.mRequestSize = [this](int w, int h) { return RequestSize(w, h); };
   try {
@@ -57,6 +59,7 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
     return kResultFalse;
   }
   mAttached = true;
+  mOwner.mEditorOwner = this;
   // The frame's run loop first (the host's editor thread), else the one the host gave the instance.
   Linux::IRunLoop* loop = nullptr;
   if (!mFrame || mFrame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) != kResultOk)
@@ -77,11 +80,12 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
 
 tresult PLUGIN_API IPlugVST3View::removed() {
   Unregister();
-  if (mAttached) {
+  if (mAttached && mOwner.mEditorOwner == this) {  // a later view may have taken the editor over
     mOwner.Editor().Close();
     mOwner.Editor().mRequestSize = nullptr;
-    mAttached = false;
+    mOwner.mEditorOwner = nullptr;
   }
+  mAttached = false;
   return kResultOk;
 }
 
@@ -142,10 +146,12 @@ bool IPlugVST3View::RequestSize(int width, int height) {
 
 void IPlugVST3View::Tick() {
   if (mRunsIdle) mOwner.Idle();
-  mOwner.Editor().Tick();
+  if (mOwner.mEditorOwner == this) mOwner.Editor().Tick();
 }
 
-void PLUGIN_API IPlugVST3View::FdHandler::onFDIsSet(Linux::FileDescriptor) { view.mOwner.Editor().OnReadable(); }
+void PLUGIN_API IPlugVST3View::FdHandler::onFDIsSet(Linux::FileDescriptor) {
+  if (view.mOwner.mEditorOwner == &view) view.mOwner.Editor().OnReadable();
+}
 
 tresult PLUGIN_API IPlugVST3View::FdHandler::queryInterface(const TUID iid, void** obj) {
   if (!obj) return kInvalidArgument;

@@ -313,6 +313,27 @@ TEST_P(EditorInHost, AHostThatDestroysItsWindowFirstCanStillCloseTheEditor) {
   EXPECT_TRUE(RunUntil(again, [&] { return again.Window().ShowsPicture(); }));
 }
 
+// A VST3 host may make a second view while the first is still attached: the second shows the
+// editor, and removing the first leaves it alone.
+TEST_P(EditorInHost, ASecondViewTakesTheEditorOver) {
+  if (std::string(GetParam().name) != "VST3") GTEST_SKIP() << "a VST2 effect has one editor";
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  std::string error;
+  auto first = std::make_unique<EditorSession>();
+  ASSERT_TRUE(first->Open(*inst, 1.0, error)) << error;
+  first->RunTick();
+  EditorSession second;
+  ASSERT_TRUE(second.Open(*inst, 1.0, error)) << error;
+  second.RunTick();
+  first.reset();  // removed() of the first view
+  EXPECT_TRUE(RunUntil(second, [&] { return second.Window().ShowsPicture(); }));
+  Move(kSpeechSwitchX, kSpeechSwitchY);
+  Button(true);
+  Button(false);
+  EXPECT_TRUE(RunUntil(second, [&] { return inst->GetParamNormalized(kPreFilterActive) == 0.0; }));
+}
+
 TEST_P(EditorInHost, HasUIZeroInThePluginIniOffersNoEditor) {
   const char* data = std::getenv("XDG_DATA_HOME");
   ASSERT_TRUE(data);
