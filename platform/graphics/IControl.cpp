@@ -121,6 +121,7 @@ void IControl::Hide(bool hide) {
   if (mHide == hide) return;
   mHide = hide;
   // Redraw the area either way: what lies under a hidden control shows again.
+  if (mHide && mGraphics) mGraphics->InvalidateRect(mRECT);
   SetDirty(false);
 }
 

@@ -98,9 +98,9 @@ std::vector<IRECT> IGraphics::PaintDirty() {
   if (mFullRedraw) {
     areas.push_back(GetBounds());
   } else {
-    // A hidden control that is dirty was just hidden: what lay under it shows again.
+    // A hidden control's new value shows nobody anything; hiding one invalidates its area.
     for (const auto& c : mControls)
-      if (c->IsDirty()) areas.push_back(c->GetRECT());
+      if (c->IsDirty() && !c->IsHidden()) areas.push_back(c->GetRECT());
     if (mCornerResizer && mCornerResizer->IsDirty()) areas.push_back(mCornerResizer->GetRECT());
     areas.insert(areas.end(), mDamage.begin(), mDamage.end());
   }
