@@ -161,6 +161,10 @@ void IFileDialogOverlay::SetName(const std::string& name) {
 
 std::string IFileDialogOverlay::ChosenPath(std::string& error) const {
   error.clear();
+  if (mFolder.empty()) {
+    error = "There is no folder for these files.";
+    return std::string();
+  }
   if (mAction == EFileAction::Open) {
     if (mSelected < 0 || mSelected >= static_cast<int>(mFiles.size())) return std::string();
     const std::string path = mFolder + "/" + mFiles[mSelected];
@@ -186,7 +190,12 @@ std::string IFileDialogOverlay::ChosenPath(std::string& error) const {
     error = "The name is too long.";
     return std::string();
   }
-  return mFolder + "/" + name;
+  const std::string path = mFolder + "/" + name;
+  if (Exists(path) && !IsRegularFile(path)) {
+    error = "That name belongs to a folder.";
+    return std::string();
+  }
+  return path;
 }
 
 void IFileDialogOverlay::Confirm() {

@@ -18,7 +18,29 @@ APIBitmap::APIBitmap(cairo_surface_t* surface, int scale, std::string resourceNa
       mScale(scale),
       mResourceName(std::move(resourceName)) {}
 
-APIBitmap::~APIBitmap() { cairo_surface_destroy(mSurface); }
+APIBitmap::~APIBitmap() {
+  if (mHalf) cairo_surface_destroy(mHalf);
+  cairo_surface_destroy(mSurface);
+}
+
+cairo_surface_t* APIBitmap::GetHalfSurface() const {
+  if (mScale < 2) return nullptr;
+  std::call_once(mHalfOnce, [this] {
+    cairo_surface_t* half = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mPixelW / 2, mPixelH / 2);
+    cairo_t* cr = cairo_create(half);
+    cairo_scale(cr, 0.5, 0.5);
+    cairo_set_source_surface(cr, mSurface, 0, 0);
+    // At exactly one half, bilinear samples the corner of each 2 x 2 block: their average.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(half);
+    if (cairo_surface_status(half) == CAIRO_STATUS_SUCCESS) mHalf = half;
+    else cairo_surface_destroy(half);
+  });
+  return mHalf;
+}
 
 IBitmap::IBitmap(std::shared_ptr<const APIBitmap> api, int nFrames, bool framesAreHorizontal, std::string name)
     : mAPI(std::move(api)), mN(nFrames < 1 ? 1 : nFrames), mFramesAreHorizontal(framesAreHorizontal),

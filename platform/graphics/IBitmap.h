@@ -1,6 +1,7 @@
 #pragma once
 // A bitmap of frames, decoded once per process and shared by every editor instance.
 #include <memory>
+#include <mutex>
 #include <string>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -19,9 +20,15 @@ class APIBitmap {
   int PixelHeight() const { return mPixelH; }
   int GetScale() const { return mScale; }  // pixels per unscaled pixel
   const std::string& GetResourceName() const { return mResourceName; }
+  // Any thread. The same pixels at half the resolution (each 2 x 2 block averaged), made once
+  // on first use and shared like the original; null for a bitmap of scale 1. Drawing below
+  // double resolution takes it, so small scales need no costly filtering at every draw.
+  cairo_surface_t* GetHalfSurface() const;
 
  private:
   cairo_surface_t* mSurface;
+  mutable std::once_flag mHalfOnce;
+  mutable cairo_surface_t* mHalf = nullptr;
   int mPixelW, mPixelH, mScale;
   std::string mResourceName;
 };

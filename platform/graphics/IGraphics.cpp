@@ -36,6 +36,8 @@ IGraphics::IGraphics(IEditorDelegate& delegate, int width, int height, int fps, 
 }
 
 IGraphics::~IGraphics() {
+  // Past this point nothing is asked of the window, which may already be gone.
+  mWindow = nullptr;
   // The dialogs go first and tell nobody: their callers are about to be deleted.
   mTextEntry.reset();
   mPopupMenu.reset();

@@ -189,14 +189,25 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, float src
   cairo_t* cr = mDrawCR;
   const APIBitmap* api = bitmap.GetAPIBitmap();
   if (!cr || !api || bounds.Empty()) return;
-  const double bs = api->GetScale();
+  // Drawn at no more than single resolution, the half-resolution copy is the source.
+  cairo_surface_t* src = api->GetSurface();
+  double bs = api->GetScale();
+  int pw = api->PixelWidth(), ph = api->PixelHeight();
+  if (bs == 2.0 && GetTotalScale() <= 1.f + 1e-4f) {
+    if (cairo_surface_t* half = api->GetHalfSurface()) {
+      src = half;
+      bs = 1.0;
+      pw /= 2;
+      ph /= 2;
+    }
+  }
   // The source is the part of the bitmap the bounds show, padded at its edges, so filtering
   // never blends in a neighbouring frame.
   const double sx = std::max(0.0, srcX * bs), sy = std::max(0.0, srcY * bs);
-  const double sw = std::min<double>(bounds.W() * bs, api->PixelWidth() - sx);
-  const double sh = std::min<double>(bounds.H() * bs, api->PixelHeight() - sy);
+  const double sw = std::min<double>(bounds.W() * bs, pw - sx);
+  const double sh = std::min<double>(bounds.H() * bs, ph - sy);
   if (sw <= 0.0 || sh <= 0.0) return;
-  cairo_surface_t* sub = cairo_surface_create_for_rectangle(api->GetSurface(), sx, sy, sw, sh);
+  cairo_surface_t* sub = cairo_surface_create_for_rectangle(src, sx, sy, sw, sh);
   cairo_pattern_t* pat = cairo_pattern_create_for_surface(sub);
   cairo_surface_destroy(sub);
   cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
@@ -205,11 +216,11 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, float src
   cairo_matrix_init_scale(&m, bs, bs);
   cairo_matrix_translate(&m, -bounds.L, -bounds.T);
   cairo_pattern_set_matrix(pat, &m);
-  // Pixels per bitmap pixel on screen: 1 copies, 1/2 averages 2 x 2 exactly with bilinear.
+  // Screen pixels per source pixel: 1 copies; between 1/2 and 3/2 bilinear looks right.
   const double ratio = GetTotalScale() / bs;
-  cairo_filter_t filter = CAIRO_FILTER_GOOD;
+  cairo_filter_t filter = CAIRO_FILTER_BILINEAR;
   if (std::fabs(ratio - 1.0) < 1e-6) filter = CAIRO_FILTER_NEAREST;
-  else if (std::fabs(ratio - 0.5) < 1e-6 || ratio > 1.0) filter = CAIRO_FILTER_BILINEAR;
+  else if (ratio < 0.5) filter = CAIRO_FILTER_GOOD;
   cairo_pattern_set_filter(pat, filter);
   cairo_save(cr);
   SetOperator(cr, blend);

@@ -28,6 +28,8 @@ class ITextEntryControl : public IOverlay {
   bool GetAllSelected() const { return mAllSelected; }
 
   bool IsShown() const override { return IsEditing(); }
+  // Hover still reaches the controls; clicks and keys come here while it edits.
+  bool IsModal() const override { return false; }
   IRECT GetRECT() const override { return mBounds.GetPadded(2.f); }
   void Draw(IGraphics& g) override;
   void OnTick() override;

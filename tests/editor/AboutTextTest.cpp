@@ -1,7 +1,7 @@
 // The About text, line by line, for the deliverable this test binary is built as.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "editor/AboutBox.h"
@@ -10,6 +10,22 @@
 namespace varnolt {
 namespace {
 
+
+// Each '0' of the pattern stands for a digit, '#' for a digit or a blank, 'A' and 'a' for an
+// upper- and lower-case letter; everything else stands for itself.
+bool Matches(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char t = text[i], p = pattern[i];
+    const bool ok = p == '0'   ? std::isdigit(static_cast<unsigned char>(t))
+                    : p == '#' ? (t == ' ' || std::isdigit(static_cast<unsigned char>(t)))
+                    : p == 'A' ? std::isupper(static_cast<unsigned char>(t))
+                    : p == 'a' ? std::islower(static_cast<unsigned char>(t))
+                               : t == p;
+    if (!ok) return false;
+  }
+  return true;
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -53,10 +69,12 @@ TEST(AboutText, LineByLine) {
       "AU: Apple Inc.",
   };
   for (int i = 0; i < 17; ++i) {
-    if (i != 3 && i != 4) EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
+    if (i == 3 || i == 4) continue;
+    EXPECT_EQ(lines[i], expected[i]) << "line " << i + 1;
   }
-  EXPECT_TRUE(std::regex_match(lines[3], std::regex("Build date: [A-Z][a-z]{2} [ 123][0-9] [0-9]{4}"))) << lines[3];
-  EXPECT_TRUE(std::regex_match(lines[4], std::regex("Build time: [0-2][0-9]:[0-5][0-9]:[0-6][0-9]"))) << lines[4];
+  // "Feb 22 2024" and "06:41:27": the compiler's date and time of the build.
+  EXPECT_TRUE(lines[3].starts_with("Build date: ") && Matches(lines[3].substr(12), "Aaa #0 0000")) << lines[3];
+  EXPECT_TRUE(lines[4].starts_with("Build time: ") && Matches(lines[4].substr(12), "00:00:00")) << lines[4];
 }
 
 TEST(AboutText, UnidentifiedHostAndNoLatency) {

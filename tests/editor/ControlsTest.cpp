@@ -84,7 +84,7 @@ TEST_F(Controls, SwitchSteppingWrapsThroughItsFrames) {
       {kPreDelay_mode, 3, {0, 1, 2, 0}},
   };
   for (const Case& c : cases) {
-    auto* sw = ed.Attach(new IBSwitchControlKd(100, 100, c.param, Strip(c.frames), true));
+    ed.Attach(new IBSwitchControlKd(100, 100, c.param, Strip(c.frames), true));
     ed.plug->OnUIOpen();
     ASSERT_EQ(ed.plug->GetParam(c.param)->Int(), c.values[0]);
     for (size_t i = 1; i < c.values.size(); ++i) {

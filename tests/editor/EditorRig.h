@@ -121,6 +121,8 @@ struct BareEditor {
     plug->SetUI(g.get());
     g->AttachWindow(&window);
     g->EnableMouseOver(true);
+    // The editor's dialogs draw with a loaded font, as in a laid-out editor.
+    LoadTestFont(*g, "Roboto-Regular");
   }
   ~BareEditor() {
     g->DetachWindow();

@@ -263,6 +263,13 @@ TEST_F(Menus, DismissalOnlyRedraws) {
   Tick();
   ed.g->OnKeyDown(0, 0, IKeyPress(iplug::EVKey::Escape));
   EXPECT_FALSE(preset->IsDirty());
+  // Its title entry only redraws.
+  const std::string name = ed.plug->GetPresetName(0);
+  OpenPresetMenu();
+  Choose({0});
+  EXPECT_TRUE(preset->IsDirty());
+  EXPECT_EQ(ed.link.calls.size(), calls);
+  EXPECT_EQ(ed.plug->GetPresetName(0), name);
 }
 
 TEST_F(Menus, PresetMenuEntriesWithAnEmptyFolder) {
@@ -305,6 +312,8 @@ TEST_F(Menus, PresetRoundTripThroughTheFilePrompt) {
   EXPECT_EQ(ed.plug->mNoiseGateDb, -42.0);
   EXPECT_STREQ(ed.plug->GetPresetName(0), "My Mix");
   EXPECT_EQ(preset->FactoryPos(), 0);
+  ed.Click(384, 25);  // next: the factory list goes on from its start
+  EXPECT_STREQ(ed.plug->GetPresetName(0), "Normal Mixing");
 
   // Load through the prompt.
   ed.plug->GetParam(kNoiseGate_db)->Set(-10.0);

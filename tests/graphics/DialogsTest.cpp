@@ -329,6 +329,7 @@ TEST_F(FileDialogs, SaveAddsTheExtensionAndAsksBeforeReplacing) {
       {"../escape", false, ""},
       {"a/b", false, ""},
       {".dot", false, ""},
+      {"dir", false, ""},  // dir.kds is a folder
   };
   for (const Case& c : cases) {
     results.clear();
@@ -373,6 +374,18 @@ TEST_F(FileDialogs, ClickingAFileFillsTheNameAndAMissingFolderListsNothing) {
   g->PromptForFile("", folder + "/missing", EFileAction::Open, "kds", [](const std::string&, const std::string&) {});
   ASSERT_NE(g->GetFileDialog(), nullptr);
   EXPECT_TRUE(g->GetFileDialog()->GetFiles().empty());
+  Key(EVKey::Escape);
+
+  // No folder at all: nothing is saved anywhere else (not at the file system's root).
+  results.clear();
+  g->PromptForFile("x", "", EFileAction::Save, "kds", [this](const std::string& p, const std::string&) {
+    results.push_back(p);
+  });
+  Key(EVKey::Enter);
+  ASSERT_NE(g->GetFileDialog(), nullptr);
+  EXPECT_FALSE(g->GetFileDialog()->GetError().empty());
+  Key(EVKey::Escape);
+  EXPECT_EQ(results, std::vector<std::string>{""});
 }
 
 // --- Tooltips
@@ -451,6 +464,53 @@ TEST(URLOpener, SpawnsWithoutAShellAndReapsTheChild) {
     usleep(1000);
   }
   ReapLaunchedProcesses();
+}
+
+}  // namespace
+}  // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+// A caller that reports to a counter outliving it.
+class Reporter : public Probe {
+ public:
+  Reporter(const IRECT& r, int& calls) : Probe(r, IColor(), kParamPercent), mCalls(calls) {}
+  void OnPopupMenuSelection(IPopupMenu*, int) override { ++mCalls; }
+  void OnTextEntryCompletion(const char*, int) override { ++mCalls; }
+  int& mCalls;
+};
+
+// The editor closes with its dialogs open: nothing is called back, nothing is left behind.
+TEST_F(MenuFixture, ClosingTheEditorWithDialogsOpenCallsNobody) {
+  struct Case {
+    const char* what;
+    std::function<void(IGraphics&, IControl&, IPopupMenu&)> open;
+  } cases[] = {
+      {"text entry", [](IGraphics& gr, IControl& c, IPopupMenu&) {
+         gr.CreateTextEntry(c, IText(13.f, COLOR_WHITE), c.GetRECT(), "1", 0);
+       }},
+      {"menu", [](IGraphics& gr, IControl& c, IPopupMenu& m) { gr.CreatePopupMenu(c, m, c.GetRECT()); }},
+      {"file chooser and message boxes", [](IGraphics& gr, IControl&, IPopupMenu&) {
+         gr.PromptForFile("x", "/tmp", EFileAction::Save, "kds", [](const std::string&, const std::string&) {
+           ADD_FAILURE() << "chooser answered";
+         });
+         gr.ShowMessageBox("Text", "Caption", kMB_OK, [](EMsgBoxResult) { ADD_FAILURE() << "box answered"; });
+         gr.ShowMessageBox("Queued", "", kMB_OK, [](EMsgBoxResult) { ADD_FAILURE() << "box answered"; });
+       }},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    auto gr = std::make_unique<IGraphics>(dlg, 400, 300);
+    OffscreenWindow w;
+    gr->AttachWindow(&w);
+    auto* reporter = gr->AttachControl(new Reporter(IRECT(100, 100, 150, 120), calls));
+    c.open(*gr, *reporter, menu);
+    gr->OnTick();
+    gr->DetachWindow();
+    gr.reset();
+    EXPECT_EQ(calls, 0) << c.what;
+  }
 }
 
 }  // namespace

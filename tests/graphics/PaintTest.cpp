@@ -52,6 +52,25 @@ TEST_F(Painting, HidingRepaintsWhatLayUnder) {
   EXPECT_EQ(Pixel(20, 20), 0xC80000u);
 }
 
+TEST_F(Painting, NewValuesOfHiddenControlsPaintNothing) {
+  auto* bg = static_cast<Probe*>(g->AttachControl(new Probe(g->GetBounds(), IColor(255, 32, 48, 64))));
+  auto* meter = g->AttachControl(new Probe(IRECT(10, 10, 30, 30), IColor(255, 200, 0, 0)));
+  meter->Hide(true);
+  Ticks(1);
+  const int presents = window.mPresentCalls;
+  bg->draws = 0;
+  for (int i = 0; i < 5; ++i) {
+    meter->SetValue(i * 0.2);
+    meter->SetDirty(false);
+    Ticks(1);
+  }
+  EXPECT_EQ(window.mPresentCalls, presents);
+  EXPECT_EQ(bg->draws, 0);
+  meter->Hide(false);  // shown again with its latest value
+  Ticks(1);
+  EXPECT_EQ(Pixel(20, 20), 0xC80000u);
+}
+
 TEST_F(Painting, DrawScaleMultipliesTheWindowAndBitmapsKeepTheirPlace) {
   const IBitmap bmp = g->LoadBitmap("SW3.png", 3);
   auto* sw = g->AttachControl(new IBSwitchControl(100.f, 100.f, bmp));

@@ -19,7 +19,7 @@
 #include "editor/LayoutEditor.h"
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/OffscreenWindow.h"
-#include "tools/host/WavFile.h"
+#include "tools/host/AudioFile.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
   host::Audio audio;
   if (!wavPath.empty()) {
     std::string error;
-    if (!host::ReadWav(wavPath, audio, error)) {
+    if (!host::ReadAudioFile(wavPath, audio, error)) {
       std::fprintf(stderr, "%s: %s\n", wavPath.c_str(), error.c_str());
       return 1;
     }
