@@ -61,7 +61,7 @@ template <int Lanes>
   // Gate and bypass.
   for (int k = 0; k < Lanes; ++k) {
     const bool out = (gate > lv[k]) | (b.bypass[k] != 0.0);
-    lv[k] = (b.active[k] != 0.0) & out ? floor : lv[k];
+    lv[k] = ((b.active[k] != 0.0) & out) ? floor : lv[k];
   }
 
   if (b.mixMode == kMixModeAutoBal || b.mixMode == kMixModeAuto) {
@@ -120,7 +120,7 @@ template <int Lanes>
       break;
     default:  // Off
       if (total > 0.0)
-        for (int k = 0; k < Lanes; ++k) g[k] = (b.active[k] != 0.0) & (lv[k] > b.gateLin) ? 1.0 : 0.0;
+        for (int k = 0; k < Lanes; ++k) g[k] = ((b.active[k] != 0.0) & (lv[k] > b.gateLin)) ? 1.0 : 0.0;
       break;
   }
 
