@@ -12,6 +12,8 @@ for w in "${want[@]}"; do
     *) echo "unknown set: $w" >&2; exit 2 ;;
   esac
 done
+# Clang with its sanitizer and libFuzzer runtimes: the clang build of the tests and the fuzzers.
+if [[ " ${want[*]} " == *" test "* ]]; then pkgs+=(clang-14 libclang-rt-14-dev); fi
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
