@@ -400,7 +400,6 @@ class Vst2Driver : public Driver {
   void Idle() override {
     for (AEffect* e : mEffects) {
       e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.f);
-      e->dispatcher(e, effIdle, 0, 0, nullptr, 0.f);
     }
   }
 
@@ -442,7 +441,9 @@ TEST(Realtime, TheCountersSeeAllocationsLocksAndIoOnTheArmedThreadOnly) {
     EXPECT_EQ(Read().allocations + Read().locks + Read().tryLocks + Read().io, 0);
     thread.Run(c.call, true);
     const Counts n = Read();
-    if (c.expected.allocations >= 0) EXPECT_EQ(n.allocations, c.expected.allocations);
+    if (c.expected.allocations >= 0) {
+      EXPECT_EQ(n.allocations, c.expected.allocations);
+    }
     EXPECT_EQ(n.locks, c.expected.locks);
     EXPECT_EQ(n.tryLocks, c.expected.tryLocks);
     EXPECT_EQ(n.io, c.expected.io);
