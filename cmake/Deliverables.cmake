@@ -31,7 +31,7 @@ if(VARNOLT_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   list(REMOVE_ITEM VARNOLT_EXPORT_FLAGS -Wl,--no-undefined)
 endif()
 
-set_target_properties(varnolt_plugin PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+set_target_properties(varnolt_plugin varnolt_engine PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 if(TARGET varnolt_dsp AND NOT VARNOLT_DSP_SOURCES STREQUAL "")
   set_target_properties(varnolt_dsp PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endif()

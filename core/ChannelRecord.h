@@ -5,9 +5,9 @@ namespace varnolt {
 
 enum EChannelCtrl : int { kNumChannelCtrls = 8 };
 
-// One mixer channel: mirrors of its eight parameters, the linear values of the current
-// block, and the indices of its editor controls. Written by the change dispatch, read by
-// the audio thread, so every shared field is tear-free.
+// One mixer channel: mirrors of its eight parameters, whether a sender feeds it, and the
+// indices of its editor controls. Written by the change dispatch (the engine's input flag:
+// by the audio thread), read by the audio thread, so every shared field is tear-free.
 struct ChannelRecord {
   iplug::Relaxed<int> mInputPresent{0};
   iplug::Relaxed<int> mMono{0};
@@ -18,8 +18,6 @@ struct ChannelRecord {
   iplug::Relaxed<int> mMute{0};
   iplug::Relaxed<int> mSolo{0};
   iplug::Relaxed<double> mPanPct{0.0};
-  double mPreGainLin = 1.0;  // audio thread only
-  double mWeightLin = 1.0;   // audio thread only
   int mChannelCtrls[kNumChannelCtrls] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 

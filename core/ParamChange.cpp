@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/ParameterTable.h"
 #include "core/Varnolt.h"
 
 namespace varnolt {
@@ -54,103 +55,62 @@ void Varnolt::OnParamChange(int paramIdx, EParamSource source, int) {
 
 void Varnolt::ApplyChannelParam(int paramIdx, double v) {
   const int n = (paramIdx - kChannelParamBase) / kChannelParamStride;
-  const int k = (paramIdx - kChannelParamBase) % kChannelParamStride;
+  const ChannelParamRow& row = ChannelParamRows()[(paramIdx - kChannelParamBase) % kChannelParamStride];
   ChannelRecord& ch = mChannels[n];
   const int iv = static_cast<int>(v);
+  if (row.doubleMirror) {
+    ch.*row.doubleMirror = v;
+    return;
+  }
+  Relaxed<int> ChannelRecord::*field = row.intMirror;
+  if (!(row.effects & kEffectExclusive)) {
+    ch.*field = iv;
+    return;
+  }
 
   // Moderator and solo: at most one channel on; turning one on switches the others off.
-  auto exclusive = [&](Relaxed<int> ChannelRecord::*field, EChannelParam which, bool isModerator) {
-    if (iv == ch.*field) return;
-    ch.*field = iv;
-    if (isModerator) mModeratorChannel = 0;
-    if (iv != 1) return;
-    if (isModerator) mModeratorChannel = n + 1;
-    for (int c = 0; c < kNumChannels; ++c) {
-      if (c == n) continue;
-      mChannels[c].*field = 0;
-      SetIntParamAndInform(ChannelParam(c, which), 0);
-      mChannels[c].*field = GetParam(ChannelParam(c, which))->Int();
-    }
-  };
-
-  switch (k) {
-    case kChModMode: exclusive(&ChannelRecord::mModMode, kChModMode, true); break;
-    case kChMono: ch.mMono = iv; break;
-    case kChMute: ch.mMute = iv; break;
-    case kChSolo: exclusive(&ChannelRecord::mSolo, kChSolo, false); break;
-    case kChPreGain: ch.mPreGainDb = v; break;
-    case kChPan: ch.mPanPct = v; break;
-    case kChBypass: ch.mBypass = iv; break;
-    case kChWeight: ch.mWeightDb = v; break;
+  const bool isModerator = row.which == kChModMode;
+  if (iv == ch.*field) return;
+  ch.*field = iv;
+  if (isModerator) mModeratorChannel = 0;
+  if (iv != 1) return;
+  if (isModerator) mModeratorChannel = n + 1;
+  for (int c = 0; c < kNumChannels; ++c) {
+    if (c == n) continue;
+    mChannels[c].*field = 0;
+    SetIntParamAndInform(ChannelParam(c, row.which), 0);
+    mChannels[c].*field = GetParam(ChannelParam(c, row.which))->Int();
   }
 }
 
 void Varnolt::ApplyGlobalParam(int paramIdx, double v) {
+  const GlobalParamRow* row = FindGlobalParamRow(paramIdx);
+  if (!row) return;  // the output strengths are written by the plug-in itself
   const int iv = static_cast<int>(v);
   // Writes the mirror and tells whether it changed.
-  auto setInt = [iv](Relaxed<int>& mirror) {
-    if (mirror == iv) return false;
-    mirror = iv;
-    return true;
-  };
-  auto setDouble = [v](Relaxed<double>& mirror) {
-    if (!Differs(mirror, v)) return false;
-    mirror = v;
-    return true;
-  };
+  bool changed = false;
+  if (row->intMirror) {
+    Relaxed<int>& mirror = this->*row->intMirror;
+    changed = mirror != iv;
+    if (changed) mirror = iv;
+  } else {
+    Relaxed<double>& mirror = this->*row->doubleMirror;
+    changed = Differs(mirror, v);
+    if (changed) mirror = v;
+  }
+  if (!changed) return;
 
-  switch (paramIdx) {
-    case kGUIScale:
-      if (setDouble(mGUIScale)) mGUIScaleChanged = true;
-      break;
-    case kToggleTooltips:
-      if (setInt(mTooltips)) UpdateEditorTooltips();
-      break;
-    case kPluginMode:
-      if (setInt(mPluginMode)) UpdateGUIVisibility();
-      break;
-    case kChannelCount: setInt(mChannelCount); break;
-    case kGroupNumber:
-      if (setInt(mGroupNumber)) UpdateGUIVisibility();
-      break;
-    case kPreFilterActive: setInt(mPreFilterActive); break;
-    case kPreDelay_mode:
-      if (setInt(mPreDelayMode)) UpdateTimeConstants();
-      break;
-    case kNoiseGate_db:
-      if (setDouble(mNoiseGateDb)) UpdateTimeConstants();
-      break;
-    case kMixMode: setInt(mMixMode); break;
-    case kModeratorAtt_db: setDouble(mModeratorAttDb); break;
-    case kAttack_pct:
-      if (setDouble(mAttack)) UpdateTimeConstants();
-      break;
-    case kHold_pct:
-      if (setDouble(mHold)) UpdateTimeConstants();
-      break;
-    case kRelease_pct:
-      if (setDouble(mRelease)) UpdateTimeConstants();
-      break;
-    case kBalanceStrength: setDouble(mBalanceStrength); break;
-    case kWriteAutomation:
-      if (setInt(mWriteAutomation) && mFormat.writeGestures && GetHost() != kHostReason) {
-        // Keep the host's automation lanes for the output strengths open while writing.
-        for (int idx : mOutStrengthParamIdx) {
-          if (iv == 1) BeginInformHostOfParamChange(idx);
-          else if (iv == 0) EndInformHostOfParamChange(idx);
-        }
-      }
-      break;
-    case kMainVolume_db: setDouble(mMainVolumeDb); break;
-    case kMultiChannelOutput: setInt(mMultiChannelOutput); break;
-    // The mirror follows the switch like every other one.
-    case kOnlineUpdateCheck: setInt(mOnlineUpdateCheck); break;
-    case kPropagateSenderGain: setInt(mPropagateSenderGain); break;
-    case kEnableDAWSync: setInt(mDAWSync); break;
-    case kReverseMixing:
-      if (setInt(mReverseMixing)) UpdateGUIVisibility();
-      break;
-    default: break;  // the output strengths are written by the engine itself
+  const unsigned effects = row->effects;
+  if (effects & kEffectGUIScale) mGUIScaleChanged = true;
+  if (effects & kEffectTooltips) UpdateEditorTooltips();
+  if (effects & kEffectVisibility) UpdateGUIVisibility();
+  if (effects & kEffectTimeConstants) UpdateTimeConstants();
+  if ((effects & kEffectWriteGestures) && mFormat.writeGestures && GetHost() != kHostReason) {
+    // Keep the host's automation lanes for the output strengths open while writing.
+    for (int idx : mOutStrengthParamIdx) {
+      if (iv == 1) BeginInformHostOfParamChange(idx);
+      else if (iv == 0) EndInformHostOfParamChange(idx);
+    }
   }
 }
 
@@ -207,7 +167,7 @@ void Varnolt::SetGUIScaleFromCommand(double scale, bool markChanged) {
 }
 
 void Varnolt::UpdateRequestedLatency() {
-  const int latency = mReverseMixing > 0 ? 0 : mPreDelayMode * 512;
+  const int latency = LatencyFromPreDelay();
   mPreDelayLatency = latency;
   mRequestedLatency = latency;
   if (ReportsLatencyAtOnce(GetHost(), GetAPI()) && latency != GetLatency()) ApplyLatency(*this, latency);

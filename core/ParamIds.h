@@ -1,9 +1,9 @@
 #pragma once
 // Host parameter indices, command ids and the enumerations their values take.
+#include "engine/EngineSettings.h"  // the channel count and the modes the engine runs in
 
 namespace varnolt {
 
-constexpr int kNumChannels = 32;
 constexpr int kChannelParamBase = 17;   // first parameter of channel 0
 constexpr int kChannelParamStride = 8;  // parameters per channel
 
@@ -75,18 +75,6 @@ enum ECommand : int {
   kCmdMinGUIScale = 321,
   kCmdFixedGUIScale = 322,
 };
-
-enum EPluginMode : int {
-  kPluginModeIntMixer = 0,
-  kPluginModeExtMixer = 1,
-  kPluginModeSendCh1 = 2,  // "Send CH n" is kPluginModeSendCh1 + n - 1
-  kPluginModeSendCh32 = 33,
-  kNumPluginModes = 34
-};
-
-enum EMixMode : int { kMixModeOff = 0, kMixModeAuto, kMixModeAutoBal, kMixModePrio };
-
-enum EPreDelayMode : int { kPreDelayOff = 0, kPreDelayShort, kPreDelayLong };
 
 enum ECtrlTag : int { kCtrlTagResyncArea = 0, kCtrlTagPluginMenu = 1, kCtrlTagPresetMenu = 3 };
 

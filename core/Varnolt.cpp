@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/ParameterTable.h"
+
 namespace varnolt {
 
 iplug::Config PluginConfig(const FormatTraits& format) {
@@ -45,9 +47,8 @@ Varnolt::Varnolt(const FormatTraits& format)
 
   if (ReadIniInt("GUI", "HasUI", 1) == 0) SetHasUI(false);
 
-  mCachedSampleRate = GetSampleRate();
+  mEngine.Prepare(GetSampleRate(), GetBlockSize());
   mPreDelayLatency = GetLatency();
-  mCachedBlockSize = GetBlockSize();
   mShowAboutRequest = false;
   mUpdateCheckRequest = false;
   mMeterUpdatePending = false;
@@ -64,34 +65,19 @@ Varnolt::Varnolt(const FormatTraits& format)
 
 Varnolt::~Varnolt() = default;
 
+// Every mirror at its parameter's default, from the parameter table.
 void Varnolt::InitDefaults() {
-  mPluginMode = kPluginModeIntMixer;
-  mPreFilterActive = 1;
-  mPreDelayMode = kPreDelayOff;
-  mNoiseGateDb = -90.0;
-  mMixMode = kMixModeAutoBal;
-  mModeratorAttDb = -12.0;
-  mAttack = 0.3;
-  mHold = 0.0;
-  mRelease = 0.3;
-  mBalanceStrength = 0.0;
-  mChannelCount = 7;
-  mGroupNumber = 0;
+  for (const GlobalParamRow& r : GlobalParamRows()) {
+    if (r.intMirror) this->*r.intMirror = static_cast<int>(r.defaultValue);
+    if (r.doubleMirror) this->*r.doubleMirror = r.defaultValue;
+  }
   mModeratorChannel = 0;
-  mWriteAutomation = 0;
-  mMainVolumeDb = 0.0;
-  mPropagateSenderGain = 0;
-  mMultiChannelOutput = 0;
   for (ChannelRecord& ch : mChannels) {
     ch.mInputPresent = 0;
-    ch.mMono = 0;
-    ch.mPreGainDb = 0.0;
-    ch.mBypass = 0;
-    ch.mModMode = 0;
-    ch.mWeightDb = 0.0;
-    ch.mMute = 0;
-    ch.mSolo = 0;
-    ch.mPanPct = 0.0;
+    for (const ChannelParamRow& r : ChannelParamRows()) {
+      if (r.intMirror) ch.*r.intMirror = static_cast<int>(r.defaultValue);
+      if (r.doubleMirror) ch.*r.doubleMirror = r.defaultValue;
+    }
   }
 }
 

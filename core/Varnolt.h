@@ -9,13 +9,8 @@
 #include "platform/IPlugFormats.h"
 #include "core/HostId.h"
 #include "core/ParamIds.h"
-#include "engine/ChannelLanes.h"
-#include "engine/MixerBlock.h"
-#include "engine/dsp/DelayLine.h"
-#include "engine/dsp/EnvelopeFollower.h"
-#include "engine/dsp/LevelDetector.h"
-#include "engine/dsp/OnePoleSmoother.h"
-#include "engine/dsp/SampleTimer.h"
+#include "core/XMLParamKeyTable.h"
+#include "engine/Engine.h"
 #include "persistence/PluginPaths.h"
 #include "persistence/PresetStore.h"
 #include "persistence/XMLParameters.h"
@@ -49,6 +44,7 @@ class ICMessageBox {
 
 // The automatic mixer: one object is one instance in a host.
 class Varnolt : public iplug::IPlugFormatBase,
+                private EngineListener,
                 private IMPlugPaths,
                 private IExtPDCHandler,
                 private IXMLPreset,
@@ -139,27 +135,28 @@ class Varnolt : public iplug::IPlugFormatBase,
 
  public:
   // --- Parameter mirrors: written by OnParamChange only, read by the engine and the editor.
-  Relaxed<double> mGUIScale{1.0};
-  Relaxed<int> mTooltips{1};
-  Relaxed<int> mOnlineUpdateCheck{1};
-  Relaxed<int> mPluginMode{kPluginModeIntMixer};
-  Relaxed<int> mPreFilterActive{1};
-  Relaxed<int> mPreDelayMode{kPreDelayOff};
-  Relaxed<double> mNoiseGateDb{-90.0};
-  Relaxed<int> mMixMode{kMixModeAutoBal};
-  Relaxed<double> mModeratorAttDb{-12.0};
-  Relaxed<double> mAttack{0.3};
-  Relaxed<double> mHold{0.0};
-  Relaxed<double> mRelease{0.3};
-  Relaxed<double> mBalanceStrength{0.0};
-  Relaxed<int> mChannelCount{7};
-  Relaxed<int> mGroupNumber{0};
-  Relaxed<int> mWriteAutomation{0};
-  Relaxed<double> mMainVolumeDb{0.0};
-  Relaxed<int> mPropagateSenderGain{0};
-  Relaxed<int> mMultiChannelOutput{0};
-  Relaxed<int> mDAWSync{1};
-  Relaxed<int> mReverseMixing{0};
+  // Their defaults are the parameter table's (InitDefaults).
+  Relaxed<double> mGUIScale;
+  Relaxed<int> mTooltips;
+  Relaxed<int> mOnlineUpdateCheck;
+  Relaxed<int> mPluginMode;
+  Relaxed<int> mPreFilterActive;
+  Relaxed<int> mPreDelayMode;
+  Relaxed<double> mNoiseGateDb;
+  Relaxed<int> mMixMode;
+  Relaxed<double> mModeratorAttDb;
+  Relaxed<double> mAttack;
+  Relaxed<double> mHold;
+  Relaxed<double> mRelease;
+  Relaxed<double> mBalanceStrength;
+  Relaxed<int> mChannelCount;
+  Relaxed<int> mGroupNumber;
+  Relaxed<int> mWriteAutomation;
+  Relaxed<double> mMainVolumeDb;
+  Relaxed<int> mPropagateSenderGain;
+  Relaxed<int> mMultiChannelOutput;
+  Relaxed<int> mDAWSync;
+  Relaxed<int> mReverseMixing;
 
   // --- Derived control state
   Relaxed<int> mModeratorChannel{0};  // 0 none, else the 1-based moderator channel
@@ -168,22 +165,35 @@ class Varnolt : public iplug::IPlugFormatBase,
   std::vector<std::unique_ptr<iplug::IParam>> mExtraParams;  // "Fixed GUI Scale"
   int mExtraParamBase = -1;
 
-  // --- Request and hand-over flags (one setting side, one clearing side each)
+  // --- Request flags (one setting side, one clearing side each)
   Flag mShowAboutRequest, mUpdateCheckRequest, mGUIScaleChanged;
-  Flag mMeterUpdatePending, mAutomationWritePending;
-  Flag mResyncRequest;
   Flag mEditorOpen, mLayoutDone;
 
-  // --- Caches and engine state
-  Relaxed<double> mCachedSampleRate{0.0};  // written by resets, read by time-constant updates
-  int mCachedBlockSize = 0;
-  iplug::ITimeInfo mLastTimeInfo;
-  iplug::CriticalSection mResetLock;
-  Relaxed<int> mMaxQueueDepth{0};
-  double mSenderAttack = 0.3, mSenderHold = 0.0, mSenderRelease = 0.3;
+  // --- Engine (engine/): the audio-thread state, under the names the rest of the plug-in uses.
+  Engine mEngine{this};
+  Flag& mMeterUpdatePending = mEngine.mMeterUpdatePending;
+  Flag& mAutomationWritePending = mEngine.mAutomationWritePending;
+  Flag& mResyncRequest = mEngine.mResyncRequest;
+  iplug::CriticalSection& mResetLock = mEngine.mResetLock;
+  Relaxed<int>& mMaxQueueDepth = mEngine.mMaxQueueDepth;
+  double& mSenderAttack = mEngine.mSenderAttack;
+  double& mSenderHold = mEngine.mSenderHold;
+  double& mSenderRelease = mEngine.mSenderRelease;
   ChannelRecord mChannels[kNumChannels];
+  LevelDetector (&mInputDetectors)[kNumChannels] = mEngine.mInputDetectors;
+  LevelDetector (&mOutputDetectors)[kNumChannels] = mEngine.mOutputDetectors;
+  LevelDetector& mSendInDetector = mEngine.mSendInDetector;
+  LevelDetector& mSendOutDetector = mEngine.mSendOutDetector;
+  LevelDetector& mMainDetectorL = mEngine.mMainDetectorL;
+  LevelDetector& mMainDetectorR = mEngine.mMainDetectorR;
+  EnvelopeFollower (&mGainSmoothers)[kNumChannels] = mEngine.mGainSmoothers;
+  EnvelopeFollower (&mMuteSoloSmoothers)[kNumChannels] = mEngine.mMuteSoloSmoothers;
+  DelayLine (&mPreDelayL)[kNumChannels] = mEngine.mPreDelayL;
+  DelayLine (&mPreDelayR)[kNumChannels] = mEngine.mPreDelayR;
+  OnePoleSmoother& mSendGainSmoother = mEngine.mSendGainSmoother;
+  SampleTimer& mMeterTimer = mEngine.mMeterTimer;
+  SampleTimer& mAutomationTimer = mEngine.mAutomationTimer;
 
-  // --- Engine (engine/)
   // Host reset thread: prepares the engine for a new rate or block size; takes mResetLock.
   void OnReset() override;
   // Host thread: processing switched on or off; nothing to do.
@@ -193,40 +203,12 @@ class Varnolt : public iplug::IPlugFormatBase,
   // Audio thread (automation ticks) or GUI thread (OnIdle): publishes the smoothed
   // gains of the active channels as the output-strength parameters.
   void WriteGainAutomation();
-
-  // Per-channel records, stepped by the audio thread and prepared by ResetDsp;
-  // their coefficients also change from the parameter thread (UpdateTimeConstants).
-  LevelDetector mInputDetectors[kNumChannels];
-  LevelDetector mOutputDetectors[kNumChannels];
-  LevelDetector mSendInDetector, mSendOutDetector;
-  LevelDetector mMainDetectorL, mMainDetectorR;
-  EnvelopeFollower mGainSmoothers[kNumChannels];
-  EnvelopeFollower mMuteSoloSmoothers[kNumChannels];
-  DelayLine mPreDelayL[kNumChannels], mPreDelayR[kNumChannels];
-  OnePoleSmoother mSendGainSmoother;
-  SampleTimer mMeterTimer, mAutomationTimer;
+  // Any thread: the engine's settings as the parameter mirrors hold them now.
+  EngineSettings Settings() const;
 
  private:
-  // Audio thread: one block in the current plug-in mode.
-  void ProcessAutoMixer(double** inputs, double** outputs, int nFrames, int nIn, int nOut);
-  void PrepareMixerBlock(MixerBlockData& b);
-  template <int Lanes>
-  void ProcessMixerSamples(MixerBlockData& b, int nFrames);
-  template <int Lanes>
-  void ProcessReverseSamples(MixerBlockData& b, int nFrames);
-  template <int Lanes>
-  void ComputeChannelGains(MixerBlockData& b);
-  void StepGainTimers(MixerBlockData& b);
-  void MeasureMain(double left, double right);
-  template <int Lanes>
-  void WriteStereoSums(MixerBlockData& b, int first, int count);
-  void HandOverInput(double** inputs, int nFrames, int nIn);
-  void ProcessSenderBlock(double** inputs, double** outputs, int nFrames, int nIn, int nOut);
-  // Audio-thread working state of one block: the tables, and the channel records as lanes.
-  MixerBlockData mBlock;
-  DetectorLanes mInputLanes, mOutputLanes;
-  DetectorLanes mMainLanes;  // lane 0: mMainDetectorL, lane 1: mMainDetectorR
-  EnvelopeLanes mGainLanes, mMuteSoloLanes;
+  // Audio thread, from the engine: Write Automation's tick.
+  void OnAutomationTick() override { WriteGainAutomation(); }
 
  public:
   // --- Editor control indices (written by the layout)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Varnolt.h"
 #include "engine/ChannelExchange.h"
+#include "engine/Engine.h"
 #include "engine/dsp/SampleGuards.h"
 #include "engine/dsp/Units.h"
 
@@ -18,34 +18,33 @@ constexpr int kAllFrames = 0x7fffffff;
 
 }  // namespace
 
-// Audio thread. Never allocates, waits, does I/O or throws; a reset in progress on
-// another thread (holding mResetLock) makes this block silent.
-void Varnolt::ProcessBlock(double** inputs, double** outputs, int nFrames) {
-  const int nIn = NInChansConnected();
-  const int nOut = NOutChansConnected();
-  if (nIn <= 0 || nOut <= 0 || !inputs || !outputs) return;
+bool Engine::ProcessBlock(const EngineSettings& s, double** inputs, double** outputs, int nFrames, int nIn,
+                          int nOut) {
+  if (nIn <= 0 || nOut <= 0 || !inputs || !outputs) return false;
   if (nFrames < 0) nFrames = 0;
   ScopedDenormalsOff denormalsOff;
   if (!mResetLock.TryEnter()) {
     for (int c = 0; c < nOut; ++c)
       if (outputs[c]) std::fill(outputs[c], outputs[c] + nFrames, 0.0);
-    return;
+    return false;
   }
-  ProcessAutoMixer(inputs, outputs, nFrames, nIn, nOut);
+  ProcessAutoMixer(s, inputs, outputs, nFrames, nIn, nOut);
   if (AdvanceSampleTimer(mMeterTimer, nFrames)) mMeterUpdatePending = true;
-  if (AdvanceSampleTimer(mAutomationTimer, nFrames) && mWriteAutomation == 1) mAutomationWritePending = true;
+  if (AdvanceSampleTimer(mAutomationTimer, nFrames) && s.writeAutomation == 1) mAutomationWritePending = true;
   mResetLock.Leave();
+  return true;
 }
 
-void Varnolt::ProcessAutoMixer(double** inputs, double** outputs, int nFrames, int nIn, int nOut) {
+void Engine::ProcessAutoMixer(const EngineSettings& s, double** inputs, double** outputs, int nFrames, int nIn,
+                              int nOut) {
   if (nIn <= 0 || nOut <= 0) return;
   MixerBlockData& b = mBlock;
   std::fill(std::begin(b.in), std::end(b.in), nullptr);
   std::fill(std::begin(b.out), std::end(b.out), nullptr);
   std::fill(std::begin(b.inFrames), std::end(b.inFrames), 0);
 
-  const int mode = mPluginMode;
-  const int reverseSwitch = mReverseMixing;
+  const int mode = s.pluginMode;
+  const int reverseSwitch = s.reverseMixing;
   const bool ext = mode == kPluginModeExtMixer;
   auto useHostInputs = [&] {
     const int count = std::min(nIn, kMaxEngineChannels);
@@ -73,24 +72,20 @@ void Varnolt::ProcessAutoMixer(double** inputs, double** outputs, int nFrames, i
         // A block longer than what the sender handed over reads silence past its end.
         b.inFrames[2 * k] = b.inFrames[2 * k + 1] = e->mFrames;
       }
-      mChannels[k].mInputPresent = present ? 1 : 0;
+      mInputPresent[k] = present ? 1 : 0;
     }
   } else if (ext) {
     useHostInputs();
-    for (ChannelRecord& ch : mChannels) ch.mInputPresent = 1;
+    for (auto& present : mInputPresent) present = 1;
   } else {
-    HandOverInput(inputs, nFrames, nIn);
+    HandOverInput(s, inputs, nFrames, nIn);
   }
 
   if (ext) {
-    const iplug::ITimeInfo& now = GetTimeInfo();
-    const bool transportStarted = mDAWSync > 0 && now.mTransportIsRunning && !mLastTimeInfo.mTransportIsRunning;
+    const bool transportStarted = s.dawSync > 0 && s.transportRunning && !mLastTransportRunning;
     const bool resync = mResyncRequest.TestAndClear() || transportStarted;
-    mLastTimeInfo = now;
-    if (resync) {  // after this block's pops: the popped entries still feed this block
-      ResetChannelExchange();
-      mMaxQueueDepth = 0;
-    }
+    mLastTransportRunning = s.transportRunning;
+    if (resync) ResetExchange();  // after this block's pops: the popped entries still feed this block
   }
 
   const int outCount = std::min(nOut, kMaxEngineChannels);
@@ -98,17 +93,15 @@ void Varnolt::ProcessAutoMixer(double** inputs, double** outputs, int nFrames, i
   if (nOut == 1) b.out[1] = outputs[0];
 
   if (!IsMixerMode(mode)) {
-    ProcessSenderBlock(inputs, outputs, nFrames, nIn, nOut);
+    ProcessSenderBlock(s, inputs, outputs, nFrames, nIn, nOut);
     return;
   }
-
-  if (GetHost() == kHostProtools && mRequestedLatency != GetLatency()) ApplyLatency(*this, mRequestedLatency);
 
   b.nOut = nOut;
   b.ext = ext;
   b.reverseSwitch = reverseSwitch;
   b.reverse = reverseSwitch > 0;
-  PrepareMixerBlock(b);
+  PrepareMixerBlock(s, b);
 
   const bool filters = b.preFilter && !b.reverse;
   const int lanes = b.n <= 8 ? 8 : (b.n <= 16 ? 16 : 32);
@@ -139,24 +132,25 @@ void Varnolt::ProcessAutoMixer(double** inputs, double** outputs, int nFrames, i
 }
 
 // Values fixed for one mixer block.
-void Varnolt::PrepareMixerBlock(MixerBlockData& b) {
-  b.n = std::clamp<int>(mChannelCount + 1, 0, kNumChannels);
-  b.mixMode = mMixMode;
-  b.moderator = mModeratorChannel;
-  b.preFilter = mPreFilterActive == 1;
-  b.multiOutput = mMultiChannelOutput != 0;
-  b.slotGetsGain = b.ext && (b.reverse || mPropagateSenderGain == 1);
-  b.strength = std::pow(10.0, static_cast<double>(mBalanceStrength));
+void Engine::PrepareMixerBlock(const EngineSettings& s, MixerBlockData& b) {
+  b.n = std::clamp<int>(s.channelCount + 1, 0, kNumChannels);
+  b.mixMode = s.mixMode;
+  b.moderator = s.moderatorChannel;
+  b.preFilter = s.preFilterActive == 1;
+  b.preFilterSwitch = s.preFilterActive;
+  b.writeAutomation = s.writeAutomation == 1;
+  b.multiOutput = s.multiChannelOutput != 0;
+  b.slotGetsGain = b.ext && (b.reverse || s.propagateSenderGain == 1);
+  b.strength = std::pow(10.0, static_cast<double>(s.balanceStrength));
   b.strengthIsOne = b.strength == 1.0;
-  b.gateDb = mNoiseGateDb;
+  b.gateDb = s.noiseGateDb;
   b.gateLin = DbToLinear(b.gateDb);
-  const double moderatorAttDb = mModeratorAttDb;
-  // The lowest setting (-24 dB, shown as "-INF") mutes the other channels.
-  b.moderatorFactor = moderatorAttDb < -23.9 ? 0.0 : DbToLinear(moderatorAttDb);
-  b.mainVolume = DbToLinear(mMainVolumeDb);
-  b.attack = mAttack;
-  b.hold = mHold;
-  b.release = mRelease;
+  const double moderatorAttDb = s.moderatorAttDb;
+  b.moderatorFactor = ModeratorAttMutes(moderatorAttDb) ? 0.0 : DbToLinear(moderatorAttDb);
+  b.mainVolume = DbToLinear(s.mainVolumeDb);
+  b.attack = s.attack;
+  b.hold = s.hold;
+  b.release = s.release;
   b.anyPreDelay = false;
   std::fill(std::begin(b.p), std::end(b.p), 0.0);
   for (ChannelExchangeSlot*& s : b.slots) s = nullptr;
@@ -164,22 +158,22 @@ void Varnolt::PrepareMixerBlock(MixerBlockData& b) {
     for (int k = 0; k < kExchangeSlotCount; ++k) b.slots[k] = gChannelExchange[k];
 
   bool anySolo = false;
-  for (int k = 0; k < b.n; ++k) anySolo = anySolo || mChannels[k].mSolo != 0;
+  for (int k = 0; k < b.n; ++k) anySolo = anySolo || s.channels[k].solo != 0;
   for (int k = 0; k < kNumChannels; ++k) {
-    ChannelRecord& ch = mChannels[k];
+    const ChannelSettings& ch = s.channels[k];
     const bool isActive = k < b.n;
     b.active[k] = isActive ? 1.0 : 0.0;
     if (isActive) {
-      ch.mPreGainLin = DbToLinear(ch.mPreGainDb);
-      ch.mWeightLin = DbToLinear(ch.mWeightDb);
+      mPreGainLin[k] = DbToLinear(ch.preGainDb);
+      mWeightLin[k] = DbToLinear(ch.weightDb);
     }
-    b.preGain[k] = ch.mPreGainLin;
-    b.weight[k] = ch.mWeightLin;
-    b.monoSwitch[k] = ch.mMono;
+    b.preGain[k] = mPreGainLin[k];
+    b.weight[k] = mWeightLin[k];
+    b.monoSwitch[k] = ch.mono;
     b.mono[k] = b.monoSwitch[k] != 0 ? 1.0 : 0.0;
-    b.bypass[k] = ch.mBypass != 0 ? 1.0 : 0.0;
-    b.muteSoloTarget[k] = anySolo ? (ch.mSolo != 0 ? 1.0 : 0.0) : (ch.mMute != 0 ? 0.0 : 1.0);
-    b.panPct[k] = ch.mPanPct;
+    b.bypass[k] = ch.bypass != 0 ? 1.0 : 0.0;
+    b.muteSoloTarget[k] = anySolo ? (ch.solo != 0 ? 1.0 : 0.0) : (ch.mute != 0 ? 0.0 : 1.0);
+    b.panPct[k] = ch.panPct;
     const PanGains pan = ComputePanGains(b.panPct[k]);
     b.panL[k] = pan.mLeft;
     b.panR[k] = pan.mRight;

@@ -5,7 +5,7 @@
 // only, so it is built into each of their instruction-set variants.
 #include <cmath>
 
-#include "core/Varnolt.h"
+#include "engine/Engine.h"
 #include "engine/dsp/LoudestChannel.h"
 #include "engine/dsp/Units.h"
 
@@ -16,7 +16,7 @@ inline constexpr double kPrioFloorDb = kSilenceDb;
 // One sample of the channel gains from the level envelopes (mInputLanes) and the
 // mute and solo factors (b.f). Leaves the final gains in b.g, 0 for inactive lanes.
 template <int Lanes>
-[[gnu::always_inline]] inline void Varnolt::ComputeChannelGains(MixerBlockData& b) {
+[[gnu::always_inline]] inline void Engine::ComputeChannelGains(MixerBlockData& b) {
   const double* e = mInputLanes.envelope.value;
   const int n = b.n;
   const bool prio = b.mixMode == kMixModePrio;

@@ -19,6 +19,8 @@ struct MixerBlockData {
   int nOut = 0;
   bool ext = false, reverse = false, preFilter = false, multiOutput = false, slotGetsGain = false;
   int reverseSwitch = 0;
+  int preFilterSwitch = 0;       // the Pre-Filter setting, handed to senders in Reverse Mixing
+  bool writeAutomation = false;  // automation ticks publish the gains
   int mixMode = 0;
   int moderator = 0;  // 0 none, else the 1-based channel
   double strength = 1.0;

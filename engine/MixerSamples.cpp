@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Varnolt.h"
 #include "engine/ChannelGains.h"
+#include "engine/Engine.h"
 #include "engine/EngineGuards.h"
 #include "engine/dsp/Units.h"
 
@@ -32,7 +32,7 @@ inline double ReadInput(const MixerBlockData& b, int i, int j) {
 
 // The main detectors, both sides with the pre-filter off; left measures `left` on both
 // of its inputs, right likewise.
-[[gnu::always_inline]] inline void Varnolt::MeasureMain(double left, double right) {
+[[gnu::always_inline]] inline void Engine::MeasureMain(double left, double right) {
   const double l[2] = {left, right};
   mMainLanes.Step<false, 2, false>(l, l);
 }
@@ -42,7 +42,7 @@ inline double ReadInput(const MixerBlockData& b, int i, int j) {
 // which leaves a sum unchanged), with the frames side by side in vector lanes; then
 // the main volume and the main detectors, frame by frame.
 template <int Lanes>
-[[gnu::always_inline]] inline void Varnolt::WriteStereoSums(MixerBlockData& b, int first, int count) {
+[[gnu::always_inline]] inline void Engine::WriteStereoSums(MixerBlockData& b, int first, int count) {
   constexpr int kFrames = MixerBlockData::kGatherFrames;
   alignas(64) double sumL[kFrames] = {}, sumR[kFrames] = {};
   for (int k = 0; k < Lanes; ++k) {
@@ -78,11 +78,11 @@ template <int Lanes>
 }
 
 // Meter and automation ticks inside the block (they also advance per block).
-inline void Varnolt::StepGainTimers(MixerBlockData& b) {
+inline void Engine::StepGainTimers(MixerBlockData& b) {
   if (AdvanceSampleTimer(mMeterTimer, 1)) mMeterUpdatePending = true;
-  if (AdvanceSampleTimer(mAutomationTimer, 1) && mWriteAutomation == 1) {
+  if (AdvanceSampleTimer(mAutomationTimer, 1) && b.writeAutomation) {
     mGainLanes.StoreValues(mGainSmoothers, b.n);
-    WriteGainAutomation();
+    if (mListener) mListener->OnAutomationTick();
   }
 }
 
@@ -113,7 +113,7 @@ inline void ClearUnusedOutputs(MixerBlockData& b, int nFrames) {
 }  // namespace
 
 template <int Lanes>
-VARNOLT_SIMD_CLONES void Varnolt::ProcessMixerSamples(MixerBlockData& b, int nFrames) {
+VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFrames) {
   const int n = b.n;
   const bool pf = b.preFilter;
   const double vol = b.mainVolume;
@@ -209,10 +209,10 @@ VARNOLT_SIMD_CLONES void Varnolt::ProcessMixerSamples(MixerBlockData& b, int nFr
 // Reverse Mixing: the senders measure and apply; the mixer takes their levels from
 // the slots, hands them its channel settings and passes its own input through.
 template <int Lanes>
-VARNOLT_SIMD_CLONES void Varnolt::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
+VARNOLT_SIMD_CLONES void Engine::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
   const int n = b.n;
   const double vol = b.mainVolume;
-  const int preFilterSwitch = mPreFilterActive;
+  const int preFilterSwitch = b.preFilterSwitch;
   for (int j = 0; j < nFrames; ++j) {
     for (int i = 0; i < kMaxEngineChannels; ++i) b.raw[i] = EngineInput(ReadInput(b, i, j));
 
@@ -274,11 +274,11 @@ VARNOLT_SIMD_CLONES void Varnolt::ProcessReverseSamples(MixerBlockData& b, int n
   ClearUnusedOutputs(b, nFrames);
 }
 
-template void Varnolt::ProcessMixerSamples<8>(MixerBlockData&, int);
-template void Varnolt::ProcessMixerSamples<16>(MixerBlockData&, int);
-template void Varnolt::ProcessMixerSamples<32>(MixerBlockData&, int);
-template void Varnolt::ProcessReverseSamples<8>(MixerBlockData&, int);
-template void Varnolt::ProcessReverseSamples<16>(MixerBlockData&, int);
-template void Varnolt::ProcessReverseSamples<32>(MixerBlockData&, int);
+template void Engine::ProcessMixerSamples<8>(MixerBlockData&, int);
+template void Engine::ProcessMixerSamples<16>(MixerBlockData&, int);
+template void Engine::ProcessMixerSamples<32>(MixerBlockData&, int);
+template void Engine::ProcessReverseSamples<8>(MixerBlockData&, int);
+template void Engine::ProcessReverseSamples<16>(MixerBlockData&, int);
+template void Engine::ProcessReverseSamples<32>(MixerBlockData&, int);
 
 }  // namespace varnolt

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Varnolt.h"
 #include "engine/ChannelExchange.h"
+#include "engine/Engine.h"
 #include "engine/EngineGuards.h"
 #include "engine/dsp/ChannelBuffers.h"
 #include "engine/dsp/PanLaw.h"
@@ -21,9 +21,9 @@ int SlotOfMode(int mode) { return std::clamp(mode - kPluginModeSendCh1, 0, kExch
 }  // namespace
 
 // Audio thread, during the block preparation.
-void Varnolt::HandOverInput(double** inputs, int nFrames, int nIn) {
-  const int slot = SlotOfMode(mPluginMode);
-  if (mReverseMixing > 0) {  // the audio stays on this track; the mixer finds no entry
+void Engine::HandOverInput(const EngineSettings& s, double** inputs, int nFrames, int nIn) {
+  const int slot = SlotOfMode(s.pluginMode);
+  if (s.reverseMixing > 0) {  // the audio stays on this track; the mixer finds no entry
     EmptyExchangeRing(slot);
     return;
   }
@@ -40,9 +40,10 @@ void Varnolt::HandOverInput(double** inputs, int nFrames, int nIn) {
 }
 
 // Audio thread: the sender block, after the hand-over.
-void Varnolt::ProcessSenderBlock(double** inputs, double** outputs, int nFrames, int nIn, int nOut) {
+void Engine::ProcessSenderBlock(const EngineSettings& settings, double** inputs, double** outputs, int nFrames,
+                                int nIn, int nOut) {
   if (!gChannelExchange) return;
-  ChannelExchangeSlot& s = ExchangeSlot(SlotOfMode(mPluginMode));
+  ChannelExchangeSlot& s = ExchangeSlot(SlotOfMode(settings.pluginMode));
   const double received = std::fabs(static_cast<double>(s.mGain));
   s.mSenderActive = 1;
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-namespace varnolt {
+#include "platform/IPlugAPIBase.h"
 
-class Varnolt;
+namespace varnolt {
 
 // The instance's data folder (shared by all formats) and its per-format preset folder,
 // and the integer settings of "plugin.ini" in the data folder.
@@ -16,7 +16,7 @@ class IMPlugPaths {
   // The last "key=<int>" line of plugin.ini, or defaultValue. The section is not looked at.
   int ReadIniInt(const char* section, const char* key, int defaultValue) const;
 
-  Varnolt* mPlug = nullptr;
+  iplug::IPlugAPIBase* mPlug = nullptr;  // the plug-in whose folders these are
   std::string mDataPath;    // no trailing separator
   std::string mPresetPath;  // mDataPath/<format folder>
 };

@@ -1,8 +1,12 @@
 #pragma once
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "persistence/XMLParamKeys.h"
+#include "persistence/XMLPreset.h"
+#include "platform/IPlugAPIBase.h"
 #include "platform/IPreset.h"
 #include "platform/Relaxed.h"
 
@@ -28,6 +32,25 @@ struct PresetStore {
   // only the key-table parameters. Read by whichever thread restores state.
   iplug::Relaxed<bool> mFilterStateRestore{false};
   const XMLParamKey* mKeyTable = nullptr;
+
+  // The operations below work on the plug-in's framework base: its parameters and its slots.
+  // Constructor thread: a new factory preset (or one into a free slot) from named values;
+  // every other parameter at its default. The parameters themselves are not touched.
+  iplug::IPreset* MakePresetFromNamedParams(iplug::IPlugAPIBase& plug, const char* name,
+                                            std::span<const NamedParam> params);
+  static void FillPresetFromNamedParams(const iplug::IPlugAPIBase& plug, iplug::IPreset& preset, const char* name,
+                                        std::span<const NamedParam> params);
+  // The first framework slot not yet initialised, or null.
+  static iplug::IPreset* FindUninitializedPreset(iplug::IPlugAPIBase& plug);
+  // GUI thread: fills a preset from a preset file (its stored name, its values, defaults for the rest).
+  static void MakePresetFromFile(const iplug::IPlugAPIBase& plug, const IXMLPreset& xml, iplug::IPreset* preset,
+                                 const std::string& path, bool filter);
+  static void CopyPresetToSlot(iplug::IPlugAPIBase& plug, const iplug::IPreset& source, int slot);
+  // GUI thread (preset menu): recalls a stored preset through the framework's slot. Factory and
+  // user presets restore only the key-table parameters; mInitPreset restores all of them.
+  void RecallListPreset(iplug::IPlugAPIBase& plug, const iplug::IPreset& preset);
+  // GUI thread: rebuilds mUserPresets from the preset files of the data folder.
+  void RescanUserPresets(iplug::IPlugAPIBase& plug, IXMLPreset& xml, const std::string& dataPath);
 };
 
 }  // namespace varnolt

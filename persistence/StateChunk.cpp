@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/Varnolt.h"
 #include "persistence/XMLParameters.h"
 
 namespace varnolt {
@@ -92,27 +91,6 @@ int ReadStateBlock(iplug::IPlugAPIBase& plug, const iplug::IByteChunk& chunk, in
   if (end <= startPos) return end;
   if (IXMLParameters::UnSerializeXMLString2Params(plug, chunk, startPos + 28, filter, keyTable) == 0) return -1;
   return end;
-}
-
-// Host threads and preset capture (any thread); allocates, takes no lock.
-bool Varnolt::SerializeState(iplug::IByteChunk& chunk) const { return WriteStateChunk(chunk); }
-
-// Host threads and preset recall (GUI thread); allocates, takes no lock.
-int Varnolt::UnserializeState(const iplug::IByteChunk& chunk, int startPos) { return ReadStateChunk(chunk, startPos); }
-
-int Varnolt::CheckState(const iplug::IByteChunk& chunk, int startPos) const {
-  return CheckStateBlock(*this, chunk, startPos);
-}
-
-bool Varnolt::WriteStateChunk(iplug::IByteChunk& chunk) const {
-  const int start = BeginStateBlock(chunk);
-  const bool written = SerializeParams2XMLString(*this, chunk);
-  EndStateBlock(chunk, start);
-  return written;
-}
-
-int Varnolt::ReadStateChunk(const iplug::IByteChunk& chunk, int startPos) {
-  return ReadStateBlock(*this, chunk, startPos, mPresetStore.mFilterStateRestore, gXMLParamKeys);
 }
 
 }  // namespace varnolt

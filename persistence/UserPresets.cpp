@@ -5,13 +5,12 @@
 #include <cstring>
 #include <memory>
 
-#include "core/Varnolt.h"
+#include "persistence/PresetStore.h"
 #include "persistence/WidePath.h"
 
 namespace varnolt {
 namespace {
 
-// The names in a folder, "." and ".." included, sorted in byte order; empty when it cannot be listed.
 std::vector<std::string> ListFolder(const std::string& path) {
   std::vector<std::string> names;
   WidePath wide(path);
@@ -31,20 +30,19 @@ bool IsRegularFile(const std::string& path) {
 
 }  // namespace
 
-// File names are taken as the bytes the folder holds (UTF-8 on this platform).
-void Varnolt::RescanUserPresets() {
-  mPresetStore.mUserPresets.clear();
-  const std::vector<std::string> names = ListFolder(mDataPath);
+void PresetStore::RescanUserPresets(iplug::IPlugAPIBase& plug, IXMLPreset& xml, const std::string& dataPath) {
+  mUserPresets.clear();
+  const std::vector<std::string> names = ListFolder(dataPath);
   if (names.size() < 2) return;
   for (const std::string& name : names) {
     if (name.find(".kds") == std::string::npos) continue;
-    const std::string path = mDataPath + "/" + name;
+    const std::string path = dataPath + "/" + name;
     if (!IsRegularFile(path)) continue;
     std::string presetName;
-    if (!_LoadPresetXML(*this, path, presetName, false, true, false, false, nullptr)) continue;
+    if (!xml._LoadPresetXML(plug, path, presetName, false, true, false, false, nullptr)) continue;
     auto preset = std::make_unique<iplug::IPreset>();
-    MakePresetFromFile(preset.get(), path, mPresetStore.mFilterStateRestore);
-    mPresetStore.mUserPresets.push_back(std::move(preset));
+    MakePresetFromFile(plug, xml, preset.get(), path, mFilterStateRestore);
+    mUserPresets.push_back(std::move(preset));
   }
 }
 

@@ -12,12 +12,6 @@ struct XMLParamKey {
   const char* mFormat;  // "%d" or "%.1lf"
 };
 
-extern const XMLParamKey gXMLParamKeys[];  // 266 records and the terminator
-constexpr int kNumXMLParamKeys = 266;
-
-// Former plug-in names that preset files may carry, null-terminated.
-extern const char* const gPluginNameAliases[];
-
 // True when paramIdx is in the key table (the walk stops at the terminator).
 bool IsKeyTableParam(const XMLParamKey* table, int paramIdx);
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin/engine/EngineRig.h"
+#include "tests/engine/EngineRig.h"
 
 namespace varnolt::test {
 namespace {
@@ -64,26 +64,26 @@ class ChannelGains : public ::testing::TestWithParam<GainCase> {};
 TEST_P(ChannelGains, SettledTargets) {
   const GainCase& c = GetParam();
   EngineRig rig(64, 2);
-  rig.Set(kPreFilterActive, 0);
-  rig.Set(kAttack_pct, 0.0);
-  rig.Set(kHold_pct, 0.0);
-  rig.Set(kRelease_pct, 0.0);
-  rig.Set(kMixMode, c.mixMode);
-  rig.Set(kChannelCount, c.channelCount - 1);
-  rig.Set(kNoiseGate_db, c.gateDb);
-  rig.Set(kModeratorAtt_db, c.moderatorAttDb);
-  rig.Set(kBalanceStrength, c.strength);
-  if (c.moderator) rig.Set(ChannelParam(c.moderator - 1, kChModMode), 1);
-  for (int k : c.mute) rig.Set(ChannelParam(k, kChMute), 1);
-  for (int k : c.bypass) rig.Set(ChannelParam(k, kChBypass), 1);
-  for (int k : c.solo) rig.plug->mChannels[k].mSolo = 1;  // two soloed channels: set beside the exclusivity
+  EngineSettings& s = rig.settings;
+  s.preFilterActive = 0;
+  s.attack = s.hold = s.release = 0.0;
+  rig.UpdateTimes();
+  s.mixMode = c.mixMode;
+  s.channelCount = c.channelCount - 1;
+  s.noiseGateDb = c.gateDb;
+  s.moderatorAttDb = c.moderatorAttDb;
+  s.balanceStrength = c.strength;
+  s.moderatorChannel = c.moderator;
+  for (int k : c.mute) s.channels[k].mute = 1;
+  for (int k : c.bypass) s.channels[k].bypass = 1;
+  for (int k : c.solo) s.channels[k].solo = 1;  // two soloed channels
 
   std::vector<double> dc(64, 0.0);
   for (size_t k = 0; k < c.levels.size(); ++k) dc[2 * k] = dc[2 * k + 1] = c.levels[k];
   for (int b = 0; b < 100; ++b) rig.RunConstant(512, dc);
 
   for (size_t k = 0; k < c.expected.size(); ++k)
-    EXPECT_NEAR(EnvelopeValue(rig.plug->mGainSmoothers[k]), c.expected[k], 1e-9) << "channel " << k;
+    EXPECT_NEAR(EnvelopeValue(rig.engine.mGainSmoothers[k]), c.expected[k], 1e-9) << "channel " << k;
   // The final gain reaches the stereo sum: output = sum of gain x input.
   if (!c.expectedOut.empty()) {
     double sum = 0.0;
@@ -99,19 +99,20 @@ INSTANTIATE_TEST_SUITE_P(ByMixMode, ChannelGains, ::testing::ValuesIn(Cases()),
 // rise, and then falls with the Release time.
 TEST(ChannelGainEnvelope, HoldCountsFromTheLastRiseThenReleases) {
   EngineRig rig(2, 2, 48000.0, 480);
-  rig.Set(kPreFilterActive, 0);
-  rig.Set(kAttack_pct, 0.0);
-  rig.Set(kHold_pct, 0.1);  // 4800 samples
-  rig.Set(kRelease_pct, 0.3);
+  rig.settings.preFilterActive = 0;
+  rig.settings.attack = 0.0;
+  rig.settings.hold = 0.1;  // 4800 samples
+  rig.settings.release = 0.3;
+  rig.UpdateTimes();
   for (int b = 0; b < 50; ++b) rig.RunConstant(480, {0.0, 0.0});  // the mute/solo factor settles at 1
   rig.RunConstant(480, {0.5, 0.5});  // target 1 from the first sample on
-  ASSERT_EQ(EnvelopeValue(rig.plug->mGainSmoothers[0]), 1.0);
-  rig.Set(kNoiseGate_db, 0.0);  // the level (about 0.79) is now below the gate: target 0
+  ASSERT_EQ(EnvelopeValue(rig.engine.mGainSmoothers[0]), 1.0);
+  rig.settings.noiseGateDb = 0.0;  // the level (about 0.79) is now below the gate: target 0
   for (int b = 0; b < 9; ++b) rig.RunConstant(480, {0.5, 0.5});
-  EXPECT_EQ(EnvelopeValue(rig.plug->mGainSmoothers[0]), 1.0);  // 479 + 4320 samples held
+  EXPECT_EQ(EnvelopeValue(rig.engine.mGainSmoothers[0]), 1.0);  // 479 + 4320 samples held
   rig.RunConstant(480, {0.5, 0.5});
   const double c = std::pow(10.0, -1.0 / (48000.0 * 0.3));
-  EXPECT_NEAR(EnvelopeValue(rig.plug->mGainSmoothers[0]), std::pow(c, 479.0), 1e-12);
+  EXPECT_NEAR(EnvelopeValue(rig.engine.mGainSmoothers[0]), std::pow(c, 479.0), 1e-12);
 }
 
 }  // namespace

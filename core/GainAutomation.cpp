@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/Varnolt.h"
-#include "engine/dsp/Units.h"
+#include "engine/dsp/Units.h"  // dB conversions of the smoothed gains
 
 namespace varnolt {
 

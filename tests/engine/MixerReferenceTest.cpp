@@ -12,7 +12,7 @@
 #include "engine/dsp/LoudestChannel.h"
 #include "engine/dsp/PanLaw.h"
 #include "engine/dsp/Units.h"
-#include "tests/plugin/engine/EngineRig.h"
+#include "tests/engine/EngineRig.h"
 
 namespace varnolt::test {
 namespace {
@@ -23,7 +23,7 @@ struct ReferenceMixer {
   EnvelopeFollower gain[32], muteSolo[32];
   DelayLine delayL[32], delayR[32];
 
-  explicit ReferenceMixer(const Varnolt& p) {
+  explicit ReferenceMixer(const Engine& p) {
     for (int k = 0; k < 32; ++k) {
       in[k] = p.mInputDetectors[k];
       out[k] = p.mOutputDetectors[k];
@@ -40,41 +40,41 @@ struct ReferenceMixer {
     mainR = p.mMainDetectorR;
   }
 
-  void Process(const Varnolt& p, double** inputs, int nIn, double** outputs, int nOut, int frames) {
-    const int n = std::min(p.mChannelCount + 1, 32);
-    const bool pf = p.mPreFilterActive == 1;
-    const double s = std::pow(10.0, static_cast<double>(p.mBalanceStrength));
-    const double G = DbToLinear(p.mNoiseGateDb);
-    const double modLin = DbToLinear(p.mModeratorAttDb);
-    const double vol = DbToLinear(p.mMainVolumeDb);
-    const int mode = p.mMixMode;
-    const int m = p.mModeratorChannel;
+  void Process(const EngineSettings& p, double** inputs, int nIn, double** outputs, int nOut, int frames) {
+    const int n = std::min(p.channelCount + 1, 32);
+    const bool pf = p.preFilterActive == 1;
+    const double s = std::pow(10.0, static_cast<double>(p.balanceStrength));
+    const double G = DbToLinear(p.noiseGateDb);
+    const double modLin = DbToLinear(p.moderatorAttDb);
+    const double vol = DbToLinear(p.mainVolumeDb);
+    const int mode = p.mixMode;
+    const int m = p.moderatorChannel;
     bool anySolo = false;
-    for (int k = 0; k < n; ++k) anySolo = anySolo || p.mChannels[k].mSolo != 0;
+    for (int k = 0; k < n; ++k) anySolo = anySolo || p.channels[k].solo != 0;
     for (int j = 0; j < frames; ++j) {
       double x[64] = {}, g[32] = {}, f[32] = {}, lv[32] = {};
       for (int i = 0; i < std::min(nIn, 64); ++i) x[i] = inputs[i][j];
       if (nIn == 1) x[1] = inputs[0][j];
       for (int k = 0; k < n; ++k)
-        if (p.mChannels[k].mMono) x[2 * k] = x[2 * k + 1] = (x[2 * k] + x[2 * k + 1]) * 0.5;
+        if (p.channels[k].mono) x[2 * k] = x[2 * k + 1] = (x[2 * k] + x[2 * k + 1]) * 0.5;
       for (int k = 0; k < n; ++k) {
-        const ChannelRecord& ch = p.mChannels[k];
-        const double target = anySolo ? (ch.mSolo ? 1.0 : 0.0) : (ch.mMute ? 0.0 : 1.0);
+        const ChannelSettings& ch = p.channels[k];
+        const double target = anySolo ? (ch.solo ? 1.0 : 0.0) : (ch.mute ? 0.0 : 1.0);
         f[k] = ProcessEnvelope(muteSolo[k], target);
       }
       for (int k = 0; k < n; ++k) {
-        const double pre = DbToLinear(p.mChannels[k].mPreGainDb);
+        const double pre = DbToLinear(p.channels[k].preGainDb);
         x[2 * k] *= pre;
         x[2 * k + 1] *= pre;
       }
       for (int k = 0; k < n; ++k) {
-        const double w = DbToLinear(p.mChannels[k].mWeightDb);
+        const double w = DbToLinear(p.channels[k].weightDb);
         ProcessLevelDetector(in[k], x[2 * k] * w, x[2 * k + 1] * w, pf);
       }
       // Channel gains.
       const bool prio = mode == kMixModePrio;
       const double floor = prio ? -144.0 : 0.0;
-      const double gate = prio ? static_cast<double>(p.mNoiseGateDb) : G;
+      const double gate = prio ? static_cast<double>(p.noiseGateDb) : G;
       for (int k = 0; k < 32; ++k) {
         const double e = EnvelopeValue(in[k].mEnvelope);
         if (k >= n) lv[k] = floor;
@@ -88,9 +88,9 @@ struct ReferenceMixer {
         lv[m - 1] = floor;
       }
       for (int k = 0; k < n; ++k)
-        if (gate > lv[k] || p.mChannels[k].mBypass) lv[k] = floor;
+        if (gate > lv[k] || p.channels[k].bypass) lv[k] = floor;
       if (prio) {
-        const int idx = FindLoudestChannel(lv, 32, p.mNoiseGateDb);
+        const int idx = FindLoudestChannel(lv, 32, p.noiseGateDb);
         if (idx >= 0 && idx < n) g[idx] = 1.0;
       } else if (mode == kMixModeOff) {
         double S = 0.0;
@@ -109,12 +109,12 @@ struct ReferenceMixer {
             g[k] = std::min((mode == kMixModeAuto ? N * std::pow(lv[k], s) : std::pow(lv[k], s)) / T, 1.0);
       }
       if (modActive) {
-        const double a = p.mModeratorAttDb < -23.9 ? 0.0 : modLin;
+        const double a = p.moderatorAttDb < -23.9 ? 0.0 : modLin;
         for (int k = 0; k < n; ++k) g[k] *= a;
         g[m - 1] = 1.0;
       }
       for (int k = 0; k < n; ++k)
-        if (p.mChannels[k].mBypass) g[k] = 1.0;
+        if (p.channels[k].bypass) g[k] = 1.0;
       for (int k = 0; k < n; ++k) g[k] = f[k] * ProcessEnvelope(gain[k], std::fabs(g[k]));
 
       for (int k = 0; k < n; ++k) {
@@ -122,9 +122,9 @@ struct ReferenceMixer {
         x[2 * k + 1] = ProcessDelayLine(delayR[k], x[2 * k + 1]);
       }
       for (int k = 0; k < n; ++k) ProcessLevelDetector(out[k], g[k] * x[2 * k], g[k] * x[2 * k + 1], pf);
-      for (int k = 0; k < n; ++k) ApplyPanLaw(p.mChannels[k].mPanPct, x[2 * k], x[2 * k + 1]);
+      for (int k = 0; k < n; ++k) ApplyPanLaw(p.channels[k].panPct, x[2 * k], x[2 * k + 1]);
 
-      if (p.mMultiChannelOutput) {
+      if (p.multiChannelOutput) {
         for (int i = 0; i < std::min(std::max(nOut, 2), 64); ++i)  // one output: entry 1 is output 0 too
           outputs[nOut == 1 ? 0 : i][j] = x[i] * g[i / 2] * vol;
         ProcessLevelDetector(mainL, 0.0, 0.0, false);
@@ -179,40 +179,42 @@ class MixerReference : public ::testing::TestWithParam<ReferenceCase> {};
 TEST_P(MixerReference, LanesMatchThePlainRulesBitForBit) {
   const ReferenceCase& c = GetParam();
   EngineRig rig(c.nIn, c.nOut);
-  rig.Set(kMixMode, c.mixMode);
-  rig.Set(kChannelCount, c.channels - 1);
-  rig.Set(kBalanceStrength, c.strength);
-  rig.Set(kPreFilterActive, c.preFilter ? 1 : 0);
-  rig.Set(kMultiChannelOutput, c.multiOutput ? 1 : 0);
-  rig.Set(kPreDelay_mode, c.preDelay);
-  rig.Set(kNoiseGate_db, -40.0);
-  rig.Set(kAttack_pct, 0.02);
-  rig.Set(kHold_pct, 0.05);
-  rig.Set(kRelease_pct, 0.2);
-  rig.Set(kMainVolume_db, -3.0);
+  EngineSettings& s = rig.settings;
+  s.mixMode = c.mixMode;
+  s.channelCount = c.channels - 1;
+  s.balanceStrength = c.strength;
+  s.preFilterActive = c.preFilter ? 1 : 0;
+  s.multiChannelOutput = c.multiOutput ? 1 : 0;
+  s.preDelayMode = c.preDelay;
+  s.noiseGateDb = -40.0;
+  s.attack = 0.02;
+  s.hold = 0.05;
+  s.release = 0.2;
+  rig.UpdateTimes();
+  s.mainVolumeDb = -3.0;
   // Every channel setting somewhere.
-  rig.Set(ChannelParam(1, kChMono), 1);
-  rig.Set(ChannelParam(2, kChPreGain), 6.0);
-  rig.Set(ChannelParam(3, kChWeight), -9.5);
-  rig.Set(ChannelParam(4, kChPan), -60.0);
-  rig.Set(ChannelParam(0, kChPan), 100.0);
-  rig.Set(ChannelParam(5, kChBypass), 1);
-  rig.Set(ChannelParam(6, kChMute), 1);
-  rig.Set(ChannelParam(c.channels > 9 ? 9 : 3, kChModMode), 1);
-  rig.Set(kModeratorAtt_db, -9.0);
+  s.channels[1].mono = 1;
+  s.channels[2].preGainDb = 6.0;
+  s.channels[3].weightDb = -9.5;
+  s.channels[4].panPct = -60.0;
+  s.channels[0].panPct = 100.0;
+  s.channels[5].bypass = 1;
+  s.channels[6].mute = 1;
+  s.moderatorChannel = (c.channels > 9 ? 9 : 3) + 1;
+  s.moderatorAttDb = -9.0;
 
-  ReferenceMixer ref(*rig.plug);
+  ReferenceMixer ref(rig.engine);
   std::vector<std::vector<double>> refOut(c.nOut);
   std::vector<double*> refPtr(c.nOut);
   int t = 0;
   for (int frames : {512, 1, 333, 4096, 77, 512, 512, 2048}) {
-    if (t > 6000) rig.plug->mChannels[7].mSolo = 1;  // solo arrives mid-run
+    if (t > 6000) s.channels[7].solo = 1;  // solo arrives mid-run
     rig.Run(frames, [&](int ch, int j) { return Speech(ch, t + j); });
     for (int o = 0; o < c.nOut; ++o) {
       refOut[o].assign(frames, -7.0);
       refPtr[o] = refOut[o].data();
     }
-    ref.Process(*rig.plug, rig.inPtr.data(), c.nIn, refPtr.data(), c.nOut, frames);
+    ref.Process(s, rig.inPtr.data(), c.nIn, refPtr.data(), c.nOut, frames);
     for (int o = 0; o < c.nOut; ++o)
       for (int j = 0; j < frames; ++j)
         ASSERT_EQ(rig.out[o][j], refOut[o][j]) << "output " << o << " sample " << t + j;
@@ -220,14 +222,14 @@ TEST_P(MixerReference, LanesMatchThePlainRulesBitForBit) {
   }
   double sum = 0.0;
   for (int k = 0; k < 32; ++k) {
-    EXPECT_EQ(EnvelopeValue(rig.plug->mGainSmoothers[k]), EnvelopeValue(ref.gain[k])) << k;
-    EXPECT_EQ(EnvelopeValue(rig.plug->mInputDetectors[k].mEnvelope), EnvelopeValue(ref.in[k].mEnvelope)) << k;
-    EXPECT_EQ(EnvelopeValue(rig.plug->mOutputDetectors[k].mPeakHold), EnvelopeValue(ref.out[k].mPeakHold)) << k;
-    EXPECT_EQ(rig.plug->mInputDetectors[k].mFilters[7].mY1, ref.in[k].mFilters[7].mY1) << k;
-    EXPECT_EQ(rig.plug->mGainSmoothers[k].mHoldCount, ref.gain[k].mHoldCount) << k;
+    EXPECT_EQ(EnvelopeValue(rig.engine.mGainSmoothers[k]), EnvelopeValue(ref.gain[k])) << k;
+    EXPECT_EQ(EnvelopeValue(rig.engine.mInputDetectors[k].mEnvelope), EnvelopeValue(ref.in[k].mEnvelope)) << k;
+    EXPECT_EQ(EnvelopeValue(rig.engine.mOutputDetectors[k].mPeakHold), EnvelopeValue(ref.out[k].mPeakHold)) << k;
+    EXPECT_EQ(rig.engine.mInputDetectors[k].mFilters[7].mY1, ref.in[k].mFilters[7].mY1) << k;
+    EXPECT_EQ(rig.engine.mGainSmoothers[k].mHoldCount, ref.gain[k].mHoldCount) << k;
     sum += EnvelopeValue(ref.gain[k]);
   }
-  EXPECT_EQ(EnvelopeValue(rig.plug->mMainDetectorL.mEnvelope), EnvelopeValue(ref.mainL.mEnvelope));
+  EXPECT_EQ(EnvelopeValue(rig.engine.mMainDetectorL.mEnvelope), EnvelopeValue(ref.mainL.mEnvelope));
   EXPECT_GT(sum, 0.0);  // the run did mix something
 }
 

@@ -1,0 +1,51 @@
+// The plug-in's state and presets: its operations, carried out by persistence/ on the
+// framework base, the parameter key table and the preset store.
+#include "core/Varnolt.h"
+#include "persistence/StateChunk.h"
+
+namespace varnolt {
+
+// Host threads and preset capture (any thread); allocates, takes no lock.
+bool Varnolt::SerializeState(iplug::IByteChunk& chunk) const { return WriteStateChunk(chunk); }
+
+// Host threads and preset recall (GUI thread); allocates, takes no lock.
+int Varnolt::UnserializeState(const iplug::IByteChunk& chunk, int startPos) { return ReadStateChunk(chunk, startPos); }
+
+int Varnolt::CheckState(const iplug::IByteChunk& chunk, int startPos) const {
+  return CheckStateBlock(*this, chunk, startPos);
+}
+
+bool Varnolt::WriteStateChunk(iplug::IByteChunk& chunk) const {
+  const int start = BeginStateBlock(chunk);
+  const bool written = SerializeParams2XMLString(*this, chunk);
+  EndStateBlock(chunk, start);
+  return written;
+}
+
+int Varnolt::ReadStateChunk(const iplug::IByteChunk& chunk, int startPos) {
+  return ReadStateBlock(*this, chunk, startPos, mPresetStore.mFilterStateRestore, gXMLParamKeys);
+}
+
+iplug::IPreset* Varnolt::MakePresetFromNamedParams(const char* name, std::span<const NamedParam> params) {
+  return mPresetStore.MakePresetFromNamedParams(*this, name, params);
+}
+
+void Varnolt::FillPresetFromNamedParams(iplug::IPreset& preset, const char* name, std::span<const NamedParam> params) {
+  PresetStore::FillPresetFromNamedParams(*this, preset, name, params);
+}
+
+iplug::IPreset* Varnolt::FindUninitializedPreset() { return PresetStore::FindUninitializedPreset(*this); }
+
+void Varnolt::MakePresetFromFile(iplug::IPreset* preset, const std::string& path, bool filter) {
+  PresetStore::MakePresetFromFile(*this, *this, preset, path, filter);
+}
+
+void Varnolt::CopyPresetToSlot(const iplug::IPreset& source, int slot) {
+  PresetStore::CopyPresetToSlot(*this, source, slot);
+}
+
+void Varnolt::RecallListPreset(const iplug::IPreset& preset) { mPresetStore.RecallListPreset(*this, preset); }
+
+void Varnolt::RescanUserPresets() { mPresetStore.RescanUserPresets(*this, *this, mDataPath); }
+
+}  // namespace varnolt
