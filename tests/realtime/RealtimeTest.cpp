@@ -91,6 +91,7 @@ struct Driver {
   // On the host's main thread between blocks.
   virtual void Idle() = 0;
   int blocks = 0;
+  long automationWrites = 0;  // gains the mixer wrote to the host from its blocks
 };
 
 double Norm(int value, int steps) { return static_cast<double>(value) / steps; }
@@ -166,9 +167,10 @@ void ExpectRealtimeSafe(Driver& d) {
   const Counts c = Read();
   std::string events;
   for (const auto& e : FirstEvents()) events += "\n  " + e;
-  std::printf("%d blocks: %ld allocations, %ld blocking locks, %ld I/O calls, %ld try-locks\n", d.blocks,
-              c.allocations, c.locks, c.io, c.tryLocks);
+  std::printf("%d blocks, %ld automation writes: %ld allocations, %ld blocking locks, %ld I/O calls, %ld try-locks\n",
+              d.blocks, d.automationWrites, c.allocations, c.locks, c.io, c.tryLocks);
   EXPECT_GT(d.blocks, 200);
+  EXPECT_GT(d.automationWrites, 0) << "Write Automation wrote nothing";
   EXPECT_EQ(c.allocations, 0) << events;
   EXPECT_EQ(c.locks, 0) << events;
   EXPECT_EQ(c.io, 0) << events;
@@ -316,6 +318,7 @@ class Vst3Driver : public Driver {
     data.outputParameterChanges = &inst.out;
     data.processContext = &mContext;
     inst.processor->process(data);
+    automationWrites += inst.out.getParameterCount();
     inst.in.Clear();
     inst.out.Clear();
     mContext.projectTimeSamples += frames;
@@ -333,10 +336,12 @@ class Vst3Driver : public Driver {
 // --- VST2: the library's entry, all its channels, float and double calls in turn.
 
 VstTimeInfo gTime{};
+long gAutomateCalls = 0;
 
 VstIntPtr HostCallback(AEffect*, int opcode, int, VstIntPtr, void*, float) {
   switch (opcode) {
     case audioMasterVersion: return 2400;
+    case audioMasterAutomate: ++gAutomateCalls; return 0;
     case audioMasterGetTime: return reinterpret_cast<VstIntPtr>(&gTime);
     default: return 0;
   }
@@ -395,6 +400,7 @@ class Vst2Driver : public Driver {
     else
       e->processDoubleReplacing(e, mInDP.data(), mOutDP.data(), frames);
     gTime.samplePos += frames;
+    automationWrites = gAutomateCalls;
     ++blocks;
   }
   void Idle() override {
