@@ -74,7 +74,8 @@ install(CODE "file(INSTALL DESTINATION \"\$ENV{HOME}/.vst3\" TYPE DIRECTORY FILE
 
 # --- Varnolt-vst2: build/vst2/Varnolt.so, installed into ~/.vst where Linux VST2 hosts look.
 varnolt_add_deliverable(vst2 OUTPUT_DIR ${CMAKE_BINARY_DIR}/vst2 LINK fst_headers)
-install(CODE "file(INSTALL DESTINATION \"\$ENV{HOME}/.vst\" TYPE FILE FILES \"$<TARGET_FILE:Varnolt_vst2>\")")
+# Executable like any shared library (and like the bundle's), so hosts that check the mode load it.
+install(CODE "file(INSTALL DESTINATION \"\$ENV{HOME}/.vst\" TYPE FILE FILES \"$<TARGET_FILE:Varnolt_vst2>\" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)")
 
 # --- Varnolt-aax: build/aax/Varnolt.so against the stand-in AAX types; no AAX host exists
 # here, so it is not installed; its tests load it.

@@ -3,7 +3,18 @@
 
 namespace varnolt {
 
-enum EChannelCtrl : int { kNumChannelCtrls = 8 };
+// Positions in ChannelRecord::mChannelCtrls: the editor's display controls of one channel.
+enum EChannelCtrl : int {
+  kChCtrlOverlay = 0,
+  kChCtrlInMeter,
+  kChCtrlInPeak,
+  kChCtrlGateMark,
+  kChCtrlOutMeter,
+  kChCtrlOutPeak,
+  kChCtrlOutMark,
+  kChCtrlPrioLed,
+  kNumChannelCtrls
+};
 
 // One mixer channel: mirrors of its eight parameters, whether a sender feeds it, and the
 // indices of its editor controls. Written by the change dispatch (the engine's input flag:

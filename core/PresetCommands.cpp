@@ -1,4 +1,5 @@
 #include "core/Varnolt.h"
+#include "platform/graphics/IGraphics.h"
 
 namespace varnolt {
 
@@ -19,7 +20,9 @@ void Varnolt::RunEditorCommand(int cmd) {
     case kCmdSaveDefaultPreset: SaveDefaultPresetXML(*this, mPresetPath, false, false, nullptr); break;
     case kCmdRescanUserPresets: RescanUserPresets(); break;
     case kCmdGUIScaleFromWindow:
-      break;  // the editor's corner resizer handles this once the editor exists
+      // The window already has this scale: only the parameter follows it.
+      SetGUIScaleFromCommand(GetUI()->GetDrawScale(), false);
+      break;
     default: break;
   }
 }

@@ -81,10 +81,6 @@ void Varnolt::InitDefaults() {
   }
 }
 
-void Varnolt::InstallEditorFunctions() {
-  // The editor's window and layout functions are installed by the editor subsystem.
-}
-
 bool StartsWith(const char* text, const char* prefix, bool ignoreCase) {
   if (!text || !*text) return false;
   if (!prefix) return true;

@@ -2,6 +2,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ChannelRecord.h"
@@ -17,6 +18,10 @@
 #include "persistence/XMLPreset.h"
 #include "platform/Lock.h"
 #include "platform/Relaxed.h"
+
+namespace iplug {
+struct IColor;
+}
 
 namespace varnolt {
 
@@ -125,7 +130,6 @@ class Varnolt : public iplug::IPlugFormatBase,
   // Hooks of the other subsystems called by the change dispatch and construction.
   void ResetDsp();
   void UpdateTimeConstants();
-  void UpdateGUIVisibility();
   void UpdateEditorTooltips();
   void MakeFactoryPresets();
   // Commands 313 to 316 and 319, which act on the open editor.
@@ -214,6 +218,43 @@ class Varnolt : public iplug::IPlugFormatBase,
   // --- Editor control indices (written by the layout)
   int mSendBackgroundIdx = -1, mBackgroundIdx = -1, mPresetMenuIdx = -1, mGroupOverlayIdx = -1;
   int mMainMeterIdxL = -1, mMainPeakIdxL = -1, mMainMeterIdxR = -1, mMainPeakIdxR = -1, mUpdateIconIdx = -1;
+
+  // --- Editor life cycle and idle work (editor/)
+  // GUI thread: the graphics of a new editor window, at the stored GUI scale.
+  iplug::IGraphics* MakeGraphicsLambda();
+  // GUI thread: builds the controls once the window's drawing context exists, and after resizes.
+  void LayoutLambda(iplug::IGraphics* ui);
+  // GUI thread, after the layout: every control shows its parameter; the editor counts as open.
+  void OnUIOpen() override;
+  // GUI thread, before the graphics and its controls go.
+  void OnUIClose() override;
+  // GUI thread, every 20 ms for the instance's whole life: hands the latency and pending gain
+  // automation to the host; with the editor open also the GUI scale, the update check, the
+  // About box, the version-check page, the update icon, a pending message and the meters.
+  void OnIdle() override;
+
+  // --- Editor: meters and visibility (editor/)
+  // "#rrggbb" and an alpha as a colour.
+  static iplug::IColor ColorFromHex(const char* text, int alpha);
+  // value limited to lo ... hi, as 0 ... 1.
+  static double NormalizeRange(double value, double lo, double hi);
+  // GUI thread: sets the control's value and redraws it, unless it already holds that value.
+  void SetControlValueByIndex(int controlIndex, double value);
+  // GUI thread (OnIdle, editor open): meters, priority LEDs and overlays from the engine's state.
+  void UpdateMeters();
+  // Any thread: shows the controls of the plug-in mode and channel group. Off the GUI thread
+  // it only leaves a request for ServePendingVisibility.
+  void UpdateGUIVisibility();
+  // GUI thread (OnIdle): carries out a visibility update that another thread asked for.
+  void ServePendingVisibility();
+  void ShowChannelGroup(bool hide);
+  // The thread that laid out the editor last: the one that may touch its controls.
+  std::atomic<std::thread::id> mEditorThread{};
+  Flag mVisibilityPending{false};
+
+ private:
+  void ApplyGUIVisibility();
+  bool ChannelHasInput(int channel, int activeChannels) const;
 };
 
 // The name command 314 gives a preset saved at path: the file name up to its last dot

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/graphics/IGraphics.h"
+
 namespace iplug {
 
 IPlugAPIBase::IPlugAPIBase(const Config& config, EAPI api)
@@ -33,7 +35,9 @@ void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue, bool 
   if (callOnParamChange) OnParamChange(paramIdx, kUI, -1);
 }
 
-void IPlugAPIBase::SendParameterValueFromDelegate(int, double, bool) {}
+void IPlugAPIBase::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) {
+  if (mUI) mUI->SendParameterValueFromDelegate(paramIdx, value, normalized);
+}
 
 void IPlugAPIBase::InformHostOfParamChange(int paramIdx, double normalizedValue) {
   if (mHostLink) mHostLink->InformHostOfParamChange(paramIdx, normalizedValue);

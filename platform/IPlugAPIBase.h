@@ -9,6 +9,7 @@
 #include "platform/IParam.h"
 #include "platform/IPlugConfig.h"
 #include "platform/IPreset.h"
+#include "platform/graphics/IEditorDelegate.h"
 
 namespace iplug {
 
@@ -20,7 +21,7 @@ int LookUpHost(const char* name);
 constexpr int kHostUninit = -1;
 
 // The plug-in side of the framework: parameters, presets, identity, host, editor delegate.
-class IPlugAPIBase {
+class IPlugAPIBase : public IEditorDelegate {
  public:
   IPlugAPIBase(const Config& config, EAPI api);
   virtual ~IPlugAPIBase();
@@ -99,6 +100,15 @@ class IPlugAPIBase {
   virtual void OnUIOpen() {}
   virtual void OnUIClose() {}
   virtual void OnIdle() {}
+
+  // IEditorDelegate: what the editor's controls send (GUI thread).
+  IParam* GetParamForUI(int paramIdx) override { return GetParam(paramIdx); }
+  void BeginInformHostOfParamChangeFromUI(int paramIdx) override { BeginInformHostOfParamChange(paramIdx); }
+  void EndInformHostOfParamChangeFromUI(int paramIdx) override { EndInformHostOfParamChange(paramIdx); }
+  void SendParameterValueFromUI(int paramIdx, double normalizedValue) override {
+    SetParameterValue(paramIdx, normalizedValue, true);
+  }
+  void SendCommandFromUI(int commandId) override { OnParamChange(commandId, kUI, -1); }
 
   std::function<IGraphics*()> mMakeGraphicsFunc;
   std::function<void(IGraphics*)> mLayoutFunc;

@@ -1,29 +1,54 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the demonstration need.
 # Usage: scripts/install-deps.sh [build|test|demo]...   (no argument: everything)
+# Another apt or dpkg run (unattended upgrades, a second terminal) holds the package lock for a while:
+# this script waits for it up to APT_LOCK_TIMEOUT seconds (default 600), then gives up with a message.
 set -euo pipefail
 want=("$@"); [ ${#want[@]} -gt 0 ] || want=(build test demo)
-pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data fst-dev libcairo2-dev libx11-dev)
+pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data fst-dev libcairo2-dev libfreetype-dev libx11-dev
+      fonts-roboto-unhinted fonts-dejavu-core libsndfile1-dev)
 for w in "${want[@]}"; do
   case "$w" in
     build) ;;
-    test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev ardour sox espeak-ng xvfb locales lv2-dev python3) ;;
-    demo) pkgs+=(espeak-ng sox python3) ;;
-    *) echo "unknown set: $w" >&2; exit 2 ;;
+    test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev fonts-roboto fonts-dejavu-core ardour sox espeak-ng xvfb locales lv2-dev python3
+                 python3-numpy python3-soundfile) ;;
+    demo) pkgs+=(espeak-ng sox python3 python3-numpy python3-soundfile) ;;
+    *) echo "unknown set: $w (build, test or demo)" >&2; exit 2 ;;
   esac
 done
 # Clang with its sanitizer and libFuzzer runtimes: the clang build of the tests and the fuzzers.
 if [[ " ${want[*]} " == *" test "* ]]; then pkgs+=(clang-14 libclang-rt-14-dev); fi
+SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
+lock_timeout=${APT_LOCK_TIMEOUT:-600}
+
+# Runs an apt-get command, retrying while another package manager holds its lock.
+apt_get() {
+  local deadline=$((SECONDS + lock_timeout)) said="" out rc
+  while true; do
+    rc=0
+    out=$($SUDO apt-get -o DPkg::Lock::Timeout="$lock_timeout" "$@" 2>&1) || rc=$?
+    if [ $rc -eq 0 ]; then printf '%s\n' "$out" | grep -v '^\s*$' || true; return 0; fi
+    if ! grep -q 'Could not get lock\|Unable to lock' <<<"$out"; then printf '%s\n' "$out" >&2; return $rc; fi
+    if [ $SECONDS -ge $deadline ]; then
+      printf '%s\n' "$out" >&2
+      echo "install-deps: another package manager still holds the lock after ${lock_timeout} s;" \
+           "let it finish (or set APT_LOCK_TIMEOUT) and run again" >&2
+      return $rc
+    fi
+    [ -n "$said" ] || echo "install-deps: waiting for another apt/dpkg run to release its lock (up to ${lock_timeout} s)..." >&2
+    said=1
+    sleep 5
+  done
+}
+
 missing=()
 for p in "${pkgs[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # A locale with a decimal comma, so the tests can check that documents keep their decimal point.
 if [[ " ${want[*]} " == *" test "* ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
   $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 || true
 fi

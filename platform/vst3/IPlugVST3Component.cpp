@@ -272,13 +272,10 @@ void IPlugVST3Component::InformHostOfParamChange(int idx, double normalized) {
   }
   sv::IComponentHandler* handler = ComponentHandler();
   if (!handler) return;
-  if (mGestureOpen[idx]) {
-    handler->performEdit(static_cast<sv::ParamID>(idx), normalized);
-  } else {
-    handler->beginEdit(static_cast<sv::ParamID>(idx));
-    handler->performEdit(static_cast<sv::ParamID>(idx), normalized);
-    handler->endEdit(static_cast<sv::ParamID>(idx));
-  }
+  // One edit, inside a gesture only when one is open: the plug-in opens gestures itself where a
+  // host needs them (Write Automation, per-write gestures of the gain automation), and under
+  // hosts that must get none (Reason) a gesture of our own would be one too many.
+  handler->performEdit(static_cast<sv::ParamID>(idx), normalized);
 }
 
 void IPlugVST3Component::BeginInformHostOfParamChange(int idx) {

@@ -8,20 +8,21 @@ Steps: a fresh HOME with a config that shows the Dummy backend and fixes the pro
 the plug-in scanners (their exit code says nothing, their output does); ardour7-new_session with one
 master channel per track; build_session.lua adds the tracks and plug-ins, wires track k to master
 input k and records silence; the take files are overwritten with the inputs; ardour7-export writes
-the master as 32-bit float. See README.md for what goes wrong and why each step is there.
+the master as 32-bit float. A sync track of known noise rides along in every session: an export
+whose sync track does not come back sample-aligned is run again. See README.md for what goes
+wrong and why each step is there.
 """
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import xml.etree.ElementTree as ET
 from array import array
 from dataclasses import dataclass, field
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "demo"))
-import wavio  # noqa: E402
+import numpy as np
+import soundfile
 
 ARDOUR_LIB = "/usr/lib/ardour7"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -29,6 +30,9 @@ TOOLS = ("ardour7-new_session", "ardour7-lua", "ardour7-export")
 
 BUILD_ATTEMPTS = 3
 EXPORT_ATTEMPTS = 8
+# The extra track whose known noise shows where the export started; no test track may take its name.
+SYNC_TRACK = "e2e-sync"
+SYNC_SETTLED_SECONDS = 0.3  # the start ramps (see README.md) are over by then
 
 # Environment variable naming the folder Ardour searches for each plug-in kind.
 PATH_VARS = {"vst3": "VST3_PATH", "lxvst": "LXVST_PATH", "lv2": "LV2_PATH"}
@@ -163,6 +167,31 @@ def creation_order(tracks):
     return order
 
 
+def sync_signal(frames):
+    """The sync track's input: deterministic noise, so any shift of the export shows."""
+    return np.random.default_rng(20261212).uniform(-0.1, 0.1, frames).astype(np.float32)
+
+
+def export_offset(out, ref, settled, search=4096):
+    """0 when out matches ref sample for sample from `settled` on; else the shift (samples, positive:
+    the export starts late, so out leads ref) that matches best, or None when none does."""
+    out, ref = np.asarray(out, dtype=np.float64), np.asarray(ref, dtype=np.float64)
+    n = min(len(out), len(ref))
+    if n > settled and np.max(np.abs(out[settled:n] - ref[settled:n])) < 1e-4:
+        return 0
+    seg = ref[settled:min(n, settled + 48000) - search]  # room for every lag either way
+    best, best_score = None, 0.5
+    for lag in range(-search, search + 1):
+        lo = settled + lag
+        if lo < 0 or lo + len(seg) > len(out):
+            continue
+        part = out[lo:lo + len(seg)]
+        score = float(np.dot(part, seg)) / (float(np.sqrt(np.dot(part, part) * np.dot(seg, seg))) or 1.0)
+        if score > best_score:
+            best, best_score = -lag, score
+    return best
+
+
 def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="50x Speed",
                 workdir=None, keep=False, timeout=600, log=None, extra_env=None):
     """Returns {track name: array('f') exported output}, aligned with the inputs and as long as them.
@@ -177,18 +206,21 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
         # Several threads run unconnected routes in any order; see README.
         raise ArdourError("ordering tracks needs process_threads=1")
     names = [t.name for t in tracks]
-    if len(set(names)) != len(names) or not tracks:
-        raise ArdourError("track names must be unique and at least one")
+    if len(set(names)) != len(names) or not tracks or SYNC_TRACK in names:
+        raise ArdourError(f"track names must be unique, at least one, and not {SYNC_TRACK}")
     inputs = {}
     for t in tracks:
         if isinstance(t.input, str):
-            r, chans = wavio.read(t.input)
-            if r != rate or len(chans) != 1:
-                raise ArdourError(f"{t.input}: need mono at {rate} Hz, got {len(chans)} ch at {r} Hz")
-            inputs[t.name] = chans[0]
+            data, r = soundfile.read(t.input, dtype="float32", always_2d=True)
+            if r != rate or data.shape[1] != 1:
+                raise ArdourError(f"{t.input}: need mono at {rate} Hz, got {data.shape[1]} ch at {r} Hz")
+            inputs[t.name] = array("f", data[:, 0].tobytes())
         else:
             inputs[t.name] = array("f", t.input)
     frames = max(len(v) for v in inputs.values())
+    sync = sync_signal(frames)
+    tracks = list(tracks) + [Track(SYNC_TRACK, array("f", sync.tobytes()))]
+    inputs[SYNC_TRACK] = tracks[-1].input
 
     work = workdir or tempfile.mkdtemp(prefix="ardour-e2e-")
     os.makedirs(work, exist_ok=True)
@@ -248,32 +280,45 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
             take = takes.get(name)
             if take is None or not os.path.exists(take):
                 raise ArdourError(f"no recorded take for track {name}")
-            trate, tchans = wavio.read(take)
-            if len(tchans[0]) < len(samples):
-                raise ArdourError(f"take of {name} is shorter ({len(tchans[0])}) than its input ({len(samples)})")
+            info = soundfile.info(take)
+            if info.frames < len(samples):
+                raise ArdourError(f"take of {name} is shorter ({info.frames}) than its input ({len(samples)})")
             # Same length as the take, so the region Ardour saved still covers the file exactly.
-            padded = array("f", samples)
-            padded.extend(array("f", bytes(4 * (len(tchans[0]) - len(samples)))))
-            wavio.write(take, trate, [padded])
+            padded = np.zeros(info.frames, dtype=np.float32)
+            padded[:len(samples)] = np.frombuffer(array("f", samples).tobytes(), dtype=np.float32)
+            soundfile.write(take, padded, info.samplerate, subtype="FLOAT")
 
         out_wav = os.path.join(work, "export.wav")
         # ardour7-export 7.3 corrupts its heap now and then (one run in ten alone, one in three
         # beside two other exports) and aborts; the file of such a run may hold garbage samples.
-        # Only a run that exits 0 is taken.
+        # On a loaded machine it also now and then starts 16 samples into the session: every
+        # channel then leads its input (a 500 Hz tone fits at cos(60 deg) = 0.5 of its gain).
+        # Only a run that exits 0 with its sync track in place is taken.
+        sync_channel = len(tracks) - 1  # master channel k is track k
+        problems = []
         for attempt in range(EXPORT_ATTEMPTS):
             if os.path.exists(out_wav):
                 os.remove(out_wav)
             p = _run(["ardour7-export", "-b", "float", "-o", out_wav, sess_dir, sess_name], env, log, timeout)
-            if p.returncode == 0 and os.path.exists(out_wav):
+            if p.returncode != 0 or not os.path.exists(out_wav):
+                problems.append(f"exit {p.returncode}")
+                continue
+            exported, erate = soundfile.read(out_wav, dtype="float32", always_2d=True)
+            if erate != rate or exported.shape[1] != len(tracks):
+                raise ArdourError(f"export has {exported.shape[1]} ch at {erate} Hz, expected {len(tracks)} at {rate}")
+            if not np.all(np.abs(exported) < 1e3):  # NaN fails the test too
+                problems.append("garbage samples")
+                log.write("E2E export again: garbage samples\n")
+                continue
+            offset = export_offset(exported[:, sync_channel], sync, int(SYNC_SETTLED_SECONDS * rate))
+            if offset == 0:
                 break
+            problems.append(f"sync track off by {offset} samples")
+            log.write(f"E2E export again: the sync track came back off by {offset} samples\n")
         else:
-            raise ArdourError(f"ardour7-export failed {EXPORT_ATTEMPTS} times, see " + log.name)
-        erate, echans = wavio.read(out_wav)
-        if erate != rate or len(echans) != len(tracks):
-            raise ArdourError(f"export has {len(echans)} ch at {erate} Hz, expected {len(tracks)} at {rate}")
-        if any(not -1e3 < v < 1e3 for c in echans for v in c):  # NaN fails the test too
-            raise ArdourError("export holds garbage samples, see " + out_wav)
-        return {t.name: echans[k][:len(inputs[t.name])] for k, t in enumerate(tracks)}
+            raise ArdourError(f"ardour7-export failed {EXPORT_ATTEMPTS} times ({', '.join(problems)}), see " + log.name)
+        return {t.name: array("f", np.ascontiguousarray(exported[:len(inputs[t.name]), k]).tobytes())
+                for k, t in enumerate(tracks) if t.name != SYNC_TRACK}
     except BaseException:
         keep = True  # the session and log.txt are what a failure is diagnosed from
         raise

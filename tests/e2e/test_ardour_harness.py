@@ -3,7 +3,9 @@ import os
 import tempfile
 import unittest
 
-from ardour_session import ArdourError, Plugin, Track, ardour_available, run_session
+import numpy as np
+
+from ardour_session import ArdourError, Plugin, Track, ardour_available, export_offset, run_session, sync_signal
 from checks import db, fit_gain, noise
 
 RATE = 48000
@@ -69,6 +71,19 @@ class ArdourHarnessTest(unittest.TestCase):
         tracks = [Track("a", noise(0.5, 1)), Track("b", noise(0.5, 2), after=["a"])]
         with self.assertRaisesRegex(ArdourError, "process_threads=1"):
             run_session(tracks, process_threads=0)
+
+
+class ExportOffsetTest(unittest.TestCase):
+    def test_a_shifted_export_is_told_apart_from_an_aligned_one(self):
+        # An export that starts d samples into the session leads its input by d samples.
+        ref = sync_signal(RATE)
+        for d in (0, 16, -16, 1000):
+            with self.subTest(shift=d):
+                out = np.roll(ref, -d)
+                out[:SETTLED // 2] *= np.linspace(0.0, 1.0, SETTLED // 2)  # the start ramp is not looked at
+                self.assertEqual(export_offset(out, ref, SETTLED), d)
+        self.assertIsNone(export_offset(np.zeros(RATE), ref, SETTLED))
+        self.assertIsNone(export_offset(sync_signal(2 * RATE)[RATE:], ref, SETTLED))
 
 
 if __name__ == "__main__":

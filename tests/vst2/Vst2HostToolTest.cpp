@@ -13,7 +13,7 @@
 
 #include "tests/support/RunCommand.h"
 #include "tests/vst2/FakeVst2Host.h"
-#include "tools/host/WavFile.h"
+#include "tools/host/AudioFile.h"
 
 namespace varnolt::test {
 namespace {
@@ -73,7 +73,7 @@ TEST_F(Vst2HostTool, ProcessingEqualsThePlugInCalledDirectly) {
       in.channels[c][i] = static_cast<float>(0.25 * std::sin(2.0 * M_PI * (220.0 + 110.0 * c) * i / kRate) *
                                               (std::sin(2.0 * M_PI * 1.3 * i / kRate) > 0 ? 1.0 : 0.1));
   std::string error;
-  ASSERT_TRUE(host::WriteWav(Path("in.wav"), in, 32, error)) << error;
+  ASSERT_TRUE(host::WriteAudioFile(Path("in.wav"), in, host::SampleFormat::kFloat32, error)) << error;
 
   std::vector<std::vector<double>> expected(2, std::vector<double>(kFrames));
   {
@@ -105,7 +105,7 @@ TEST_F(Vst2HostTool, ProcessingEqualsThePlugInCalledDirectly) {
     ASSERT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("arrangement (from input) accepted"), std::string::npos) << r.out;
     host::Audio out;
-    ASSERT_TRUE(host::ReadWav(Path("out.wav"), out, error)) << error;
+    ASSERT_TRUE(host::ReadAudioFile(Path("out.wav"), out, error)) << error;
     ASSERT_EQ(out.channels.size(), 2u);
     ASSERT_EQ(out.Frames(), static_cast<size_t>(kFrames));
     for (int c = 0; c < 2; ++c)
@@ -147,7 +147,7 @@ TEST_F(Vst2HostTool, TheHostSeesWriteGesturesAndTheGainAutomation) {
   for (int c = 0; c < 4; ++c)
     for (int i = 0; i < 48000; ++i) in.channels[c][i] = 0.2 * std::sin(2.0 * M_PI * (300.0 + 50.0 * c) * i / 48000.0);
   std::string error;
-  ASSERT_TRUE(host::WriteWav(Path("four.wav"), in, 32, error)) << error;
+  ASSERT_TRUE(host::WriteAudioFile(Path("four.wav"), in, host::SampleFormat::kFloat32, error)) << error;
 
   for (const char* hostName : {"REAPER", "Reason"}) {
     SCOPED_TRACE(hostName);

@@ -5,7 +5,7 @@
 
 #include "core/Varnolt.h"
 #include "tests/vst3/HostTool.h"
-#include "tools/host/WavFile.h"
+#include "tools/host/AudioFile.h"
 
 namespace vst3test {
 namespace {
@@ -29,13 +29,13 @@ void WriteInput(const std::string& path, std::vector<std::vector<double>> channe
   a.sampleRate = kRate;
   a.channels = std::move(channels);
   std::string error;
-  ASSERT_TRUE(host::WriteWav(path, a, 64, error)) << error;
+  ASSERT_TRUE(host::WriteAudioFile(path, a, host::SampleFormat::kFloat64, error)) << error;
 }
 
 host::Audio ReadOutput(const std::string& path) {
   host::Audio a;
   std::string error;
-  EXPECT_TRUE(host::ReadWav(path, a, error)) << error;
+  EXPECT_TRUE(host::ReadAudioFile(path, a, error)) << error;
   return a;
 }
 

@@ -4,11 +4,12 @@
 Each speaker is an espeak-ng voice of its own (voice, pitch, speed). They take turns with small gaps
 and overlaps, and now and then one speaks over another. Every microphone also hears the other
 speakers about 20 dB down and a few milliseconds late, plus low room noise of its own. The same
-seed gives the same file, sample for sample. A JSON timeline of who speaks when is written beside it.
+seed gives the same file, sample for sample. A JSON description (timeline of who speaks when,
+crosstalk) and the timeline as CSV ("speaker,start_s,end_s", speaker from 1) are written beside it.
 
     tools/demo/make_conversation.py conversation.wav [--seed 7] [--bits 32|24]
 
-Needs espeak-ng and sox (scripts/install-deps.sh demo).
+Needs espeak-ng, sox, python3-numpy and python3-soundfile (scripts/install-deps.sh demo).
 """
 import argparse
 import json
@@ -19,10 +20,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-from array import array
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import wavio  # noqa: E402
+import numpy as np
+import soundfile
 
 RATE = 48000
 
@@ -65,16 +65,16 @@ def speak(tmp, index, speaker, text):
                     "-s", str(speaker["speed"]), "-w", raw, text], check=True)
     subprocess.run(["sox", "-D", raw, "-b", "32", "-e", "floating-point", res, "rate", "-v", str(RATE)],
                    check=True)
-    _, chans = wavio.read(res)
-    samples = trim(chans[0])
-    peak = max(abs(v) for v in samples) or 1.0
-    return array("f", (v * PEAK / peak for v in samples))
+    samples, _ = soundfile.read(res, dtype="float32", always_2d=True)
+    samples = trim(samples[:, 0])
+    peak = float(np.max(np.abs(samples))) if len(samples) else 1.0
+    return (samples * np.float32(PEAK / (peak or 1.0))).astype(np.float32)
 
 
 def trim(samples, threshold=1e-3):
     """Drops espeak's leading and trailing silence, so the timeline says when speech starts."""
-    idx = [i for i, v in enumerate(samples) if abs(v) > threshold]
-    return samples[idx[0]:idx[-1] + 1] if idx else samples[:0]
+    idx = np.flatnonzero(np.abs(samples) > threshold)
+    return samples[idx[0]:idx[-1] + 1] if len(idx) else samples[:0]
 
 
 def place(utterances, rng):
@@ -99,20 +99,18 @@ def room_noise(frames, rng):
     """Low-passed white noise (one pole at about 1 kHz), scaled to NOISE_DBFS RMS."""
     a = math.exp(-2.0 * math.pi * 1000.0 / RATE)
     y = 0.0
-    out = array("f", bytes(4 * frames))
+    out = np.zeros(frames)
     for i in range(frames):
         y = a * y + (1.0 - a) * rng.uniform(-1.0, 1.0)
         out[i] = y
-    rms = math.sqrt(sum(v * v for v in out) / frames) or 1.0
-    scale = 10.0 ** (NOISE_DBFS / 20.0) / rms
-    return array("f", (v * scale for v in out))
+    rms = math.sqrt(float(np.mean(out * out))) or 1.0
+    return (out * (10.0 ** (NOISE_DBFS / 20.0) / rms)).astype(np.float32)
 
 
 def add_into(dest, src, offset, gain):
     end = min(len(dest), offset + len(src))
-    if end <= offset:
-        return
-    dest[offset:end] = array("f", (d + gain * s for d, s in zip(dest[offset:end], src)))
+    if end > offset:
+        dest[offset:end] += np.float32(gain) * src[:end - offset]
 
 
 def build(seed):
@@ -127,7 +125,7 @@ def build(seed):
     n = len(SPEAKERS)
 
     # Each speaker's dry voice on the shared timeline.
-    voices = [array("f", bytes(4 * frames)) for _ in range(n)]
+    voices = [np.zeros(frames, dtype=np.float32) for _ in range(n)]
     for (speaker, _, _), start, u in zip(SCRIPT, starts, utterances):
         add_into(voices[speaker], u, start, 1.0)
 
@@ -163,13 +161,19 @@ def main():
         if not shutil.which(tool):
             sys.exit(f"{tool} not found: run scripts/install-deps.sh demo")
     mics, info = build(args.seed)
-    peak = max(max(abs(v) for v in m) for m in mics)
+    peak = max(float(np.max(np.abs(m))) for m in mics)
     if peak >= 1.0:
         sys.exit(f"mix clips (peak {peak:.3f})")
-    wavio.write(args.output, RATE, mics, bits=args.bits)
-    with open(os.path.splitext(args.output)[0] + ".json", "w") as f:
+    soundfile.write(args.output, np.stack(mics, axis=1), RATE, subtype="FLOAT" if args.bits == 32 else "PCM_24")
+    base = os.path.splitext(args.output)[0]
+    with open(base + ".json", "w") as f:
         json.dump(info, f, indent=1)
-    print(f"{args.output}: {len(mics)} ch, {info['frames'] / RATE:.2f} s, peak {20 * math.log10(peak):.1f} dBFS")
+    with open(base + ".timeline.csv", "w") as f:
+        f.write("speaker,start_s,end_s\n")
+        for t in info["timeline"]:
+            f.write(f"{t['speaker'] + 1},{t['start']},{t['end']}\n")
+    print(f"{os.path.abspath(args.output)}: {len(mics)} ch, {info['frames'] / RATE:.2f} s, "
+          f"peak {20 * math.log10(peak):.1f} dBFS")
 
 
 if __name__ == "__main__":

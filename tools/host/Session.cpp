@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-#include "tools/host/WavFile.h"
+#include "tools/host/ParamLookup.h"
 
 namespace host {
 
@@ -36,11 +36,6 @@ bool ParseSide(const std::string& side, std::vector<uint64_t>& out) {
   return true;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 const char* KindName(HostEvent::Kind k) {
   switch (k) {
     case HostEvent::kOutputParam: return "output";
@@ -56,9 +51,9 @@ const char* KindName(HostEvent::Kind k) {
 struct Running {
   InstanceSpec* spec = nullptr;
   std::unique_ptr<PluginInstance> inst;
-  std::vector<const std::vector<double>*> in;  // the channels that feed this instance
+  std::vector<const std::vector<double>*> in;  // the channels that feed this instance (the file's block)
   size_t inFrames = 0;
-  Audio out;
+  Audio out;  // one block
   int nIn = 0, nOut = 0;
   std::vector<HostEvent> events;
   std::map<uint32_t, double> startValues;
@@ -110,66 +105,106 @@ bool ParseLayout(const std::string& text, std::vector<uint64_t>& inputs, std::ve
   return ParseSide(text.substr(0, colon), inputs) && ParseSide(text.substr(colon + 1), outputs);
 }
 
-int64_t FindParam(PluginInstance& inst, const std::string& name) {
-  const bool numeric = !name.empty() && std::all_of(name.begin(), name.end(), ::isdigit);
-  for (int i = 0; i < inst.NumParams(); ++i) {
-    ParamInfo pi;
-    if (!inst.GetParamInfo(i, pi)) continue;
-    if (numeric ? pi.id == std::stoul(name) : Lower(pi.title) == Lower(name)) return pi.id;
-  }
-  return -1;
+namespace {
+
+// One input file, read block by block; several instances may take channels of it.
+struct InputFile {
+  std::string path;
+  AudioReader reader;
+  std::vector<std::vector<double>> block;
+};
+
+std::string Seconds(int64_t frames, double rate) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f s", frames / rate);
+  return buf;
 }
 
-bool ResolveValue(PluginInstance& inst, uint32_t id, const std::string& text, double& normalized) {
-  if (!text.empty() && text[0] == '#') {
-    char* end = nullptr;
-    normalized = std::strtod(text.c_str() + 1, &end);
-    return end && *end == 0;
+// Every input shares one rate and one length: a tool that mixed them silently would misalign speakers.
+bool CheckInputsAgree(const std::vector<std::unique_ptr<InputFile>>& files, double requestedRate, std::string& error) {
+  if (files.empty()) return true;
+  const InputFile& first = *files[0];
+  for (const auto& f : files) {
+    if (f->reader.SampleRate() != first.reader.SampleRate()) {
+      error = "sample rates differ: " + first.path + " is " + std::to_string(int(first.reader.SampleRate())) +
+              " Hz, " + f->path + " " + std::to_string(int(f->reader.SampleRate())) +
+              " Hz; the files of one run must share one rate (convert them first, e.g. sox IN.wav -r 48000 OUT.wav)";
+      return false;
+    }
+    if (f->reader.Frames() != first.reader.Frames()) {
+      const double r = first.reader.SampleRate();
+      error = "lengths differ: " + first.path + " has " + std::to_string(first.reader.Frames()) + " frames (" +
+              Seconds(first.reader.Frames(), r) + "), " + f->path + " " + std::to_string(f->reader.Frames()) + " (" +
+              Seconds(f->reader.Frames(), r) +
+              "); the files of one run must be equally long (pad or trim them first, e.g. sox IN.wav OUT.wav pad 0 "
+              "SECONDS)";
+      return false;
+    }
   }
-  return inst.TextToParam(id, text, normalized);
+  if (requestedRate > 0 && requestedRate != first.reader.SampleRate()) {
+    error = "--rate " + std::to_string(int(requestedRate)) + " differs from the inputs' " +
+            std::to_string(int(first.reader.SampleRate())) + " Hz; the tool does not resample";
+    return false;
+  }
+  return true;
 }
 
-int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<InstanceSpec>& specs) {
+}  // namespace
+
+int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<InstanceSpec>& specs, bool quiet) {
   std::vector<Running> runs(specs.size());
-  std::map<std::string, Audio> files;  // each input file read once, however many instances it feeds
-  double rate = opt.sampleRate;
+  std::vector<std::unique_ptr<InputFile>> files;  // each input file read once, however many instances it feeds
+  std::vector<InputFile*> fileOf(specs.size(), nullptr);
   std::string error;
   for (size_t k = 0; k < specs.size(); ++k) {
-    Running& r = runs[k];
-    r.spec = &specs[k];
-    if (r.spec->input.empty()) continue;
-    auto it = files.find(r.spec->input);
+    runs[k].spec = &specs[k];
+    const std::string& path = specs[k].input;
+    if (path.empty()) continue;
+    auto it = std::find_if(files.begin(), files.end(), [&](auto& f) { return f->path == path; });
     if (it == files.end()) {
-      Audio a;
-      if (!ReadWav(r.spec->input, a, error)) {
+      auto f = std::make_unique<InputFile>();
+      f->path = path;
+      if (!f->reader.Open(path, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
       }
-      it = files.emplace(r.spec->input, std::move(a)).first;
+      files.push_back(std::move(f));
+      it = files.end() - 1;
     }
-    const Audio& file = it->second;
-    if (rate <= 0) rate = file.sampleRate;
-    r.inFrames = file.Frames();
-    if (r.spec->inChannels.empty()) {
-      for (const auto& ch : file.channels) r.in.push_back(&ch);
-    } else {
-      for (int c : r.spec->inChannels) {
-        if (c < 1 || c > static_cast<int>(file.channels.size())) {
-          std::fprintf(stderr, "instance %zu: %s has no channel %d\n", k, r.spec->input.c_str(), c);
-          return 2;
-        }
-        r.in.push_back(&file.channels[c - 1]);
-      }
-    }
+    fileOf[k] = it->get();
   }
+  if (!CheckInputsAgree(files, opt.sampleRate, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  double rate = files.empty() ? opt.sampleRate : files[0]->reader.SampleRate();
   if (rate <= 0) rate = 48000.0;
-
-  int64_t frames = 0;
-  for (auto& r : runs) frames = std::max<int64_t>(frames, r.inFrames);
+  int64_t frames = files.empty() ? 0 : files[0]->reader.Frames();
   frames += opt.tailFrames;
   // Settings reach the plug-in with a block: without any input there is still one block of silence.
   frames = std::max<int64_t>(frames, opt.blockSize);
 
+  for (size_t k = 0; k < runs.size(); ++k) {
+    Running& r = runs[k];
+    if (InputFile* f = fileOf[k]) {
+      r.inFrames = f->reader.Frames();
+      f->block.assign(f->reader.Channels(), std::vector<double>(opt.blockSize, 0.0));
+      if (r.spec->inChannels.empty()) {
+        for (const auto& ch : f->block) r.in.push_back(&ch);
+      } else {
+        for (int c : r.spec->inChannels) {
+          if (c < 1 || c > f->reader.Channels()) {
+            std::fprintf(stderr, "instance %zu: %s has %d channels, no channel %d\n", k, f->path.c_str(),
+                         f->reader.Channels(), c);
+            return 2;
+          }
+          r.in.push_back(&f->block[c - 1]);
+        }
+      }
+    }
+  }
+
+  std::vector<std::unique_ptr<AudioWriter>> writers(runs.size());
   for (size_t k = 0; k < runs.size(); ++k) {
     Running& r = runs[k];
     r.inst = module.CreateInstance(0, opt.host, error);
@@ -181,7 +216,8 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     bool propose = false;
     if (!r.spec->layout.empty()) {
       if (!ParseLayout(r.spec->layout, ins, outs)) {
-        std::fprintf(stderr, "instance %zu: bad layout %s\n", k, r.spec->layout.c_str());
+        std::fprintf(stderr, "instance %zu: bad layout %s (IN:OUT channel counts, e.g. 2:2 or 1:1)\n", k,
+                     r.spec->layout.c_str());
         return 2;
       }
       propose = true;
@@ -192,8 +228,20 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     }
     if (propose) {
       const bool ok = r.inst->ProposeArrangement(ins, outs);
-      std::printf("instance %zu arrangement %s %s\n", k, r.spec->layout.empty() ? "(from input)" : r.spec->layout.c_str(),
-                  ok ? "accepted" : "refused");
+      if (!quiet)
+        std::printf("instance %zu arrangement %s %s\n", k, r.spec->layout.empty() ? "(from input)" : r.spec->layout.c_str(),
+                    ok ? "accepted" : "refused");
+      if (!ok) {
+        std::string offered;
+        for (bool input : {true, false})
+          offered += std::string(input ? "" : ":") + std::to_string(TotalChannels(r.inst->Buses(input)));
+        std::fprintf(stderr,
+                     "instance %zu: the plug-in refused %s channels (it stays at %s); give each instance one speaker "
+                     "(--in-channels N) or use the automix command for a multi-channel file\n",
+                     k, r.spec->layout.empty() ? (std::to_string(r.in.size()) + " input").c_str() : r.spec->layout.c_str(),
+                     offered.c_str());
+        return 2;
+      }
     }
     r.nIn = TotalChannels(r.inst->Buses(true));
     r.nOut = TotalChannels(r.inst->Buses(false));
@@ -205,18 +253,18 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
       std::ifstream f(r.spec->stateIn, std::ios::binary);
       std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
       const bool ok = f.good() || f.eof() ? r.inst->LoadState(bytes) : false;
-      std::printf("instance %zu state load %s\n", k, ok ? "ok" : "failed");
+      if (!quiet || !ok) std::printf("instance %zu state load %s\n", k, ok ? "ok" : "failed");
       if (!ok) return 3;
     }
     for (ParamSetting& s : r.spec->settings) {
-      const int64_t id = FindParam(*r.inst, s.name);
-      double norm = 0;
-      if (id < 0 || !ResolveValue(*r.inst, static_cast<uint32_t>(id), s.value, norm)) {
-        std::fprintf(stderr, "instance %zu: cannot set %s to %s\n", k, s.name.c_str(), s.value.c_str());
+      ResolvedSetting resolved;
+      if (!ResolveSetting(*r.inst, s.name, s.value, resolved, error)) {
+        std::fprintf(stderr, "instance %zu: %s\n", k, error.c_str());
         return 2;
       }
-      s.name = std::to_string(id);
-      s.value = "#" + std::to_string(norm);
+      if (!resolved.warning.empty()) std::fprintf(stderr, "warning: instance %zu: %s\n", k, resolved.warning.c_str());
+      s.id = resolved.id;
+      s.normalized = resolved.normalized;
     }
     for (int i = 0; i < r.inst->NumParams(); ++i) {
       ParamInfo pi;
@@ -224,7 +272,14 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     }
     r.inst->SetActive(true);
     r.out.sampleRate = rate;
-    r.out.channels.assign(r.nOut, std::vector<double>(frames, 0.0));
+    r.out.channels.assign(r.nOut, std::vector<double>(opt.blockSize, 0.0));
+    if (!r.spec->output.empty()) {
+      writers[k] = std::make_unique<AudioWriter>();
+      if (!writers[k]->Open(r.spec->output, rate, r.nOut, opt.outFormat, frames, error)) {
+        std::fprintf(stderr, "instance %zu: %s\n", k, error.c_str());
+        return 2;
+      }
+    }
   }
 
   // The GUI thread's run-loop turn comes every 20 ms of audio.
@@ -233,28 +288,38 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
   std::vector<std::vector<double>> inBlock(64, std::vector<double>(opt.blockSize));
   std::vector<const double*> inPtrs(64);
   std::vector<double*> outPtrs(64);
+  std::vector<const double*> writePtrs;
   for (int64_t pos = 0; pos < frames; pos += opt.blockSize) {
     const int n = static_cast<int>(std::min<int64_t>(opt.blockSize, frames - pos));
-    for (Running& r : runs) {
+    for (auto& f : files) f->reader.Read(f->block, n);
+    for (size_t k = 0; k < runs.size(); ++k) {
+      Running& r = runs[k];
       for (const ParamSetting& s : r.spec->settings)
-        if (s.frame >= pos && s.frame < pos + n)
-          r.inst->SetParam(static_cast<uint32_t>(std::stoul(s.name)), std::strtod(s.value.c_str() + 1, nullptr),
-                           static_cast<int>(s.frame - pos));
+        if (s.frame >= pos && s.frame < pos + n) r.inst->SetParam(s.id, s.normalized, static_cast<int>(s.frame - pos));
       for (int c = 0; c < r.nIn && c < 64; ++c) {
-        for (int i = 0; i < n; ++i) {
-          const int64_t f = pos + i;
-          inBlock[c][i] = c < static_cast<int>(r.in.size()) && f < static_cast<int64_t>(r.inFrames)
-                              ? (*r.in[c])[f]
-                              : 0.0;
-        }
+        if (c < static_cast<int>(r.in.size()))
+          std::copy(r.in[c]->begin(), r.in[c]->begin() + n, inBlock[c].begin());
+        else
+          std::fill(inBlock[c].begin(), inBlock[c].begin() + n, 0.0);
         inPtrs[c] = inBlock[c].data();
       }
-      for (int c = 0; c < r.nOut && c < 64; ++c) outPtrs[c] = r.out.channels[c].data() + pos;
+      for (int c = 0; c < r.nOut && c < 64; ++c) {
+        std::fill(r.out.channels[c].begin(), r.out.channels[c].end(), 0.0);
+        outPtrs[c] = r.out.channels[c].data();
+      }
       Transport t;
       t.playing = !opt.transportStopped;
       t.samplePos = pos;
       r.inst->Process(inPtrs.data(), std::min(r.nIn, 64), outPtrs.data(), std::min(r.nOut, 64), n, t);
       for (HostEvent& e : r.inst->TakeEvents()) r.events.push_back(e);
+      if (writers[k]) {
+        writePtrs.assign(r.nOut, nullptr);
+        for (int c = 0; c < r.nOut; ++c) writePtrs[c] = r.out.channels[c].data();
+        if (!writers[k]->Write(writePtrs, n, error)) {
+          std::fprintf(stderr, "instance %zu: %s\n", k, error.c_str());
+          return 2;
+        }
+      }
     }
     if (pos + n >= nextIdle) {
       nextIdle += idleEvery;
@@ -276,17 +341,21 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     for (const HostEvent& e : r.events) {
       outputs += e.kind == HostEvent::kOutputParam;
       performs += e.kind == HostEvent::kPerformEdit;
-      if (e.kind == HostEvent::kLatency)
+      if (e.kind == HostEvent::kLatency && !quiet)
         std::printf("instance %zu latency-changed %d at %lld\n", k, static_cast<int>(e.value),
                     static_cast<long long>(e.samplePos));
       restarts += e.kind == HostEvent::kRestart;
       editsDuringProcess += e.kind != HostEvent::kOutputParam && e.kind != HostEvent::kLatency && e.duringProcess;
     }
-    std::printf("instance %zu host \"%s\" latency %d output-changes %d perform-edits %d restarts %d "
-                "handler-calls-during-process %d\n",
-                k, r.inst->HostName().c_str(), r.inst->Latency(), outputs, performs, restarts, editsDuringProcess);
-    if (!r.spec->output.empty()) {
-      if (!WriteWav(r.spec->output, r.out, opt.outBits, error)) {
+    if (!quiet)
+      std::printf("instance %zu host \"%s\" latency %d output-changes %d perform-edits %d restarts %d "
+                  "handler-calls-during-process %d\n",
+                  k, r.inst->HostName().c_str(), r.inst->Latency(), outputs, performs, restarts, editsDuringProcess);
+    if (writers[k]) {
+      if (writers[k]->Clipped() > 0)
+        std::fprintf(stderr, "warning: %s: %lld samples beyond full scale clipped (--out-bits 32 keeps them)\n",
+                     r.spec->output.c_str(), static_cast<long long>(writers[k]->Clipped()));
+      if (!writers[k]->Close(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         rc = 2;
       }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/host/AudioFile.h"
 #include "tools/host/PluginBackend.h"
 
 namespace host {
@@ -13,6 +14,9 @@ struct ParamSetting {
   int64_t frame = 0;  // timeline position where the change takes effect
   std::string name;   // parameter id or title
   std::string value;  // display text, plain number, or #normalised
+  // Filled by the session: the parameter and its exact normalised value.
+  uint32_t id = 0;
+  double normalized = 0.0;
 };
 
 struct InstanceSpec {
@@ -26,21 +30,18 @@ struct SessionOptions {
   HostOptions host;
   int blockSize = 512;
   bool double64 = true;
-  int outBits = 32;
-  double sampleRate = 0;  // 0: the first input file's rate
+  SampleFormat outFormat = SampleFormat::kFloat32;
+  double sampleRate = 0;  // 0: the input files' rate (all must share one)
   int64_t tailFrames = 0;
   bool transportStopped = false;
 };
 
-// Returns the process exit code; prints a summary per instance on stdout.
-int RunSession(PluginModule& module, const SessionOptions& options, std::vector<InstanceSpec>& specs);
+// Returns the process exit code; prints a summary per instance on stdout unless quiet.
+// Input files must share one sample rate and one length: anything else is an error, never mixed.
+int RunSession(PluginModule& module, const SessionOptions& options, std::vector<InstanceSpec>& specs,
+               bool quiet = false);
 
 // "2" -> stereo, "1" -> mono, "0x..." a speaker mask; buses separated by '+'.
 bool ParseLayout(const std::string& text, std::vector<uint64_t>& inputs, std::vector<uint64_t>& outputs);
-
-// Finds a parameter by id or (case-insensitive) title; -1 when none.
-int64_t FindParam(PluginInstance& inst, const std::string& name);
-// The normalised value of a text for a parameter: "#0.25" as it stands, else the plug-in's reading.
-bool ResolveValue(PluginInstance& inst, uint32_t id, const std::string& text, double& normalized);
 
 }  // namespace host

@@ -1,19 +1,6 @@
 // varnolt-host: loads a plug-in through its real entry points and drives it like a host.
-//
-//   varnolt-host info   PLUGIN                       factory and class information
-//   varnolt-host params PLUGIN [--host NAME] [--state-in FILE]
-//                                                    count, then per parameter (tab-separated): id, title, units,
-//                                                    steps, default (normalised, text), flags, step texts, value
-//   varnolt-host buses  PLUGIN [--host NAME] [--propose IN:OUT]...
-//                                                    buses, then each proposal's answer and the buses after it
-//   varnolt-host run    PLUGIN [options] --instance [instance options] [--instance ...]
-//       options:  --host NAME  --host-version N (VST2)  --program-chunk (VST2 state)  --block N  --precision 32|64
-//                 --out-bits 32|64  --rate HZ  --tail FRAMES  --stopped
-//       instance: --in WAV [--in-channels 1,2]  --out WAV  --set NAME=VALUE  --set-at FRAME:NAME=VALUE  --state-in FILE
-//                 --state-out FILE  --automation CSV  --events FILE  --layout IN:OUT
-//       NAME is a parameter id or title; VALUE a display text or number as the plug-in reads it, or #normalised.
-//       Instances run block by block in the order given.
-//   varnolt-host plot   CSV PNG [--title TEXT]       the automation CSV as gains over time
+// Every command is one entry of kCommands (name, usage, help, handler); `varnolt-host CMD --help`
+// prints the entry's help.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -22,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/host/Automix.h"
 #include "tools/host/GainPlot.h"
 #include "tools/host/PluginBackend.h"
 #include "tools/host/Session.h"
@@ -30,29 +18,166 @@ using namespace host;
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: varnolt-host info|params|buses|run PLUGIN [options]  |  varnolt-host plot CSV PNG\n"
-               "       (see the head of tools/host/main.cpp)\n");
-  return 1;
+using Args = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* usage;  // one line: the arguments
+  std::string help;   // what it does and its options
+  int (*run)(const Args& args);
+};
+
+extern const std::vector<Command> kCommands;
+
+const char* kRunOptions =
+    "  session options:\n"
+    "    --host NAME         the host name the plug-in is told (default \"Varnolt Host\")\n"
+    "    --host-version N    VST2: the host's vendor version (7.3.0 is 70300)\n"
+    "    --program-chunk     VST2: state as the program chunk instead of the bank\n"
+    "    --block N           block size in frames (default 512)\n"
+    "    --precision 32|64   sample precision asked of the plug-in (default 64)\n"
+    "    --out-bits 24|32|64 written WAV files: 24-bit PCM, 32-bit float (default) or 64-bit float\n"
+    "    --rate HZ           sample rate when no input file gives one\n"
+    "    --tail FRAMES       frames processed past the end of the inputs\n"
+    "    --stopped           the transport is stopped\n"
+    "  instance options (after --instance; instances run block by block in the order given):\n"
+    "    --in FILE           input audio (WAV, RF64, FLAC, AIFF, ... ); all inputs share one rate and length\n"
+    "    --in-channels 1,2   channels of the input that feed this instance (from 1; default all)\n"
+    "    --out FILE          output WAV\n"
+    "    --set NAME=VALUE    a parameter before the first block\n"
+    "    --set-at FRAME:NAME=VALUE   a parameter change at a timeline frame\n"
+    "    --state-in FILE / --state-out FILE   load the state before, save it after\n"
+    "    --automation CSV    the parameters the plug-in wrote (gains in dB over time)\n"
+    "    --events FILE       every call the plug-in made to its host\n"
+    "    --layout IN:OUT     channels to propose per bus (e.g. 1:1, 2:2; '+' between buses)\n"
+    "  NAME is a parameter title (as `params` lists it) or id; VALUE a display text or number as the\n"
+    "  plug-in reads it (\"Mix Mode=Prio\", \"NoiseGate=-40\"), or #0..#1 normalised.\n";
+
+int Fail(const std::string& message, int code = 1) {
+  std::fprintf(stderr, "varnolt-host: %s\n", message.c_str());
+  return code;
 }
 
-std::unique_ptr<PluginModule> Open(const char* path) {
+const Command* FindCommand(const std::string& name) {
+  for (const Command& c : kCommands)
+    if (name == c.name) return &c;
+  return nullptr;
+}
+
+int Overview(FILE* to) {
+  std::fprintf(to, "varnolt-host: runs a plug-in (VST3 bundle or VST2 .so) from the command line.\n\nusage:\n");
+  for (const Command& c : kCommands) std::fprintf(to, "  varnolt-host %-7s %s\n", c.name, c.usage);
+  std::fprintf(to, "\n`varnolt-host COMMAND --help` explains a command and its options.\n");
+  return 0;
+}
+
+int CommandHelp(const Command& c) {
+  std::printf("usage: varnolt-host %s %s\n\n%s", c.name, c.usage, c.help.c_str());
+  return 0;
+}
+
+std::unique_ptr<PluginModule> Open(const std::string& path) {
   std::string error;
   auto m = OpenModule(path, error);
-  if (!m) std::fprintf(stderr, "%s\n", error.c_str());
+  if (!m) Fail(error);
   return m;
+}
+
+// The options shared by params, buses and run.
+struct Parsed {
+  std::string plugin;
+  SessionOptions opt;
+  std::vector<InstanceSpec> specs;
+  std::vector<std::string> proposals;
+  std::string paramsStateIn;  // params: the state to load before listing
+};
+
+// Returns 0, or the exit code of a usage error (already reported).
+int Parse(const char* command, const Args& args, Parsed& p) {
+  if (args.empty() || args[0].rfind("--", 0) == 0) return Fail(std::string(command) + ": the first argument is the plug-in (see --help)");
+  p.plugin = args[0];
+  for (size_t a = 1; a < args.size(); ++a) {
+    const std::string& arg = args[a];
+    auto next = [&]() -> std::string {
+      if (a + 1 >= args.size()) throw std::runtime_error("missing value after " + arg);
+      return args[++a];
+    };
+    auto integer = [&](const std::string& v) -> long long {
+      size_t used = 0;
+      const long long n = std::stoll(v, &used);
+      if (used != v.size()) throw std::invalid_argument(v);
+      return n;
+    };
+    try {
+      if (arg == "--host") p.opt.host.hostName = next();
+      else if (arg == "--host-version") p.opt.host.hostVersion = static_cast<int>(integer(next()));
+      else if (arg == "--program-chunk") p.opt.host.programChunk = true;
+      else if (arg == "--block") p.opt.blockSize = static_cast<int>(integer(next()));
+      else if (arg == "--precision") {
+        const std::string v = next();
+        if (v != "32" && v != "64") throw std::runtime_error("--precision takes 32 or 64, not " + v);
+        p.opt.double64 = v == "64";
+      } else if (arg == "--out-bits") {
+        const std::string v = next();
+        if (!ParseSampleFormat(v, p.opt.outFormat)) throw std::runtime_error("--out-bits takes 24, 32 or 64, not " + v);
+      } else if (arg == "--rate") p.opt.sampleRate = std::stod(next());
+      else if (arg == "--tail") p.opt.tailFrames = integer(next());
+      else if (arg == "--stopped") p.opt.transportStopped = true;
+      else if (arg == "--propose") p.proposals.push_back(next());
+      else if (arg == "--instance") p.specs.emplace_back();
+      else if (arg == "--state-in" && p.specs.empty()) p.paramsStateIn = next();
+      else if (p.specs.empty()) throw std::runtime_error("unknown option " + arg + " (instance options follow --instance)");
+      else if (arg == "--in") p.specs.back().input = next();
+      else if (arg == "--out") p.specs.back().output = next();
+      else if (arg == "--state-in") p.specs.back().stateIn = next();
+      else if (arg == "--state-out") p.specs.back().stateOut = next();
+      else if (arg == "--automation") p.specs.back().automationCsv = next();
+      else if (arg == "--events") p.specs.back().eventLog = next();
+      else if (arg == "--layout") p.specs.back().layout = next();
+      else if (arg == "--in-channels") {
+        std::stringstream list(next());
+        for (std::string c; std::getline(list, c, ',');) p.specs.back().inChannels.push_back(static_cast<int>(integer(c)));
+      } else if (arg == "--set" || arg == "--set-at") {
+        std::string v = next();
+        ParamSetting s;
+        if (arg == "--set-at") {
+          const auto c = v.find(':');
+          if (c == std::string::npos) throw std::runtime_error("--set-at takes FRAME:NAME=VALUE, not " + v);
+          s.frame = integer(v.substr(0, c));
+          v = v.substr(c + 1);
+        }
+        const auto eq = v.find('=');
+        if (eq == std::string::npos) throw std::runtime_error(arg + " takes NAME=VALUE, not " + v);
+        s.name = v.substr(0, eq);
+        s.value = v.substr(eq + 1);
+        p.specs.back().settings.push_back(s);
+      } else {
+        throw std::runtime_error("unknown option " + arg);
+      }
+    } catch (const std::invalid_argument&) {
+      return Fail(arg + ": not a number: " + args[a]);
+    } catch (const std::out_of_range&) {
+      return Fail(arg + ": number out of range: " + args[a]);
+    } catch (const std::exception& e) {
+      return Fail(std::string(command) + ": " + e.what() + " (see varnolt-host " + command + " --help)");
+    }
+  }
+  if (p.opt.blockSize <= 0 || p.opt.blockSize > 1 << 16) return Fail("--block: from 1 to 65536 frames");
+  return 0;
 }
 
 std::unique_ptr<PluginInstance> Instantiate(PluginModule& m, const HostOptions& o) {
   std::string error;
   auto inst = m.CreateInstance(0, o, error);
-  if (!inst) std::fprintf(stderr, "%s\n", error.c_str());
+  if (!inst) Fail(error, 2);
   return inst;
 }
 
-int Info(PluginModule& m) {
-  const ModuleInfo& i = m.Info();
+int InfoCommand(const Args& args) {
+  if (args.size() != 1) return Fail("info takes the plug-in only (see --help)");
+  auto module = Open(args[0]);
+  if (!module) return 2;
+  const ModuleInfo& i = module->Info();
   std::printf("format: %s\nvendor: %s\nurl: %s\nemail: %s\nflags: %d\n", i.format.c_str(), i.vendor.c_str(),
               i.url.c_str(), i.email.c_str(), i.flags);
   for (auto& [k, v] : i.extra) std::printf("%s: %s\n", k.c_str(), v.c_str());
@@ -69,21 +194,36 @@ int Info(PluginModule& m) {
   return 0;
 }
 
-int Params(PluginInstance& inst) {
-  std::printf("count: %d\n", inst.NumParams());
-  for (int i = 0; i < inst.NumParams(); ++i) {
-    ParamInfo p;
-    if (!inst.GetParamInfo(i, p)) continue;
+int ParamsCommand(const Args& args) {
+  Parsed p;
+  if (int rc = Parse("params", args, p)) return rc;
+  auto module = Open(p.plugin);
+  if (!module) return 2;
+  auto inst = Instantiate(*module, p.opt.host);
+  if (!inst) return 2;
+  if (!p.paramsStateIn.empty()) {
+    std::ifstream f(p.paramsStateIn, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (!f.is_open() || (!f.eof() && !f.good())) return Fail("cannot read " + p.paramsStateIn, 2);
+    const bool ok = inst->LoadState(bytes);
+    std::printf("state load %s\n", ok ? "ok" : "failed");
+    if (!ok) return 3;
+  }
+  std::printf("count: %d\n", inst->NumParams());
+  std::printf("# id\ttitle\tunits\tsteps\tdefault (normalised)\tdefault\tflags\tvalues (switches)\tnow (normalised)\tnow\n");
+  for (int i = 0; i < inst->NumParams(); ++i) {
+    ParamInfo pi;
+    if (!inst->GetParamInfo(i, pi)) continue;
     std::string texts;
-    if (p.stepCount > 0 && p.stepCount <= 64)
-      for (int s = 0; s <= p.stepCount; ++s) {
+    if (pi.stepCount > 0 && pi.stepCount <= 64)
+      for (int s = 0; s <= pi.stepCount; ++s) {
         if (s) texts += '|';
-        texts += inst.ParamToText(p.id, static_cast<double>(s) / p.stepCount);
+        texts += inst->ParamToText(pi.id, static_cast<double>(s) / pi.stepCount);
       }
-    const double now = inst.GetParamNormalized(p.id);
-    std::printf("%u\t%s\t%s\t%d\t%.6f\t%s\t%d\t%s\t%.6f\t%s\n", p.id, p.title.c_str(), p.units.c_str(),
-                p.stepCount, p.defaultNormalized, inst.ParamToText(p.id, p.defaultNormalized).c_str(), p.flags,
-                texts.c_str(), now, inst.ParamToText(p.id, now).c_str());
+    const double now = inst->GetParamNormalized(pi.id);
+    std::printf("%u\t%s\t%s\t%d\t%.6f\t%s\t%d\t%s\t%.6f\t%s\n", pi.id, pi.title.c_str(), pi.units.c_str(),
+                pi.stepCount, pi.defaultNormalized, inst->ParamToText(pi.id, pi.defaultNormalized).c_str(), pi.flags,
+                texts.c_str(), now, inst->ParamToText(pi.id, now).c_str());
   }
   return 0;
 }
@@ -96,121 +236,94 @@ void PrintBuses(PluginInstance& inst) {
                   b.busType == 0 ? "main" : "aux", b.flags);
 }
 
+int BusesCommand(const Args& args) {
+  Parsed p;
+  if (int rc = Parse("buses", args, p)) return rc;
+  auto module = Open(p.plugin);
+  if (!module) return 2;
+  auto inst = Instantiate(*module, p.opt.host);
+  if (!inst) return 2;
+  PrintBuses(*inst);
+  for (const std::string& text : p.proposals) {
+    std::vector<uint64_t> ins, outs;
+    if (!ParseLayout(text, ins, outs)) return Fail("bad proposal " + text + " (IN:OUT, e.g. 2:2)");
+    std::printf("propose %s: %s\n", text.c_str(), inst->ProposeArrangement(ins, outs) ? "accepted" : "refused");
+    PrintBuses(*inst);
+  }
+  return 0;
+}
+
+int RunCommand(const Args& args) {
+  Parsed p;
+  if (int rc = Parse("run", args, p)) return rc;
+  if (p.specs.empty()) return Fail("run: no --instance given (see varnolt-host run --help)");
+  if (!p.paramsStateIn.empty()) return Fail("run: --state-in belongs to an instance (after --instance)");
+  auto module = Open(p.plugin);
+  if (!module) return 2;
+  return RunSession(*module, p.opt, p.specs);
+}
+
+int PlotCommand(const Args& args) {
+  if (args.size() < 2) return Fail("plot takes CSV PNG (see --help)");
+  PlotOptions o;
+  for (size_t a = 2; a < args.size(); ++a) {
+    if (a + 1 >= args.size()) return Fail("plot: missing value after " + args[a]);
+    if (args[a] == "--title") o.title = args[++a];
+    else if (args[a] == "--names") o.names = SplitList(args[++a]);
+    else if (args[a] == "--timeline") o.timelineCsv = args[++a];
+    else return Fail("plot: unknown option " + args[a] + " (see varnolt-host plot --help)");
+  }
+  std::string error;
+  if (!PlotGainsCsv(args[0], args[1], o, error)) return Fail(error, 2);
+  return 0;
+}
+
+const std::vector<Command> kCommands = {
+    {"info", "PLUGIN", "Prints the module's factory and class information.\n", InfoCommand},
+    {"params", "PLUGIN [--host NAME] [--state-in FILE]",
+     "Lists the parameters, one a line (tab-separated, under a header line): id, title, units,\n"
+     "steps, default (normalised, text), flags, the texts of a switch's values, current value.\n"
+     "  --host NAME      the host name the plug-in is told\n"
+     "  --state-in FILE  load a saved state first\n",
+     ParamsCommand},
+    {"buses", "PLUGIN [--host NAME] [--propose IN:OUT]...",
+     "Prints the audio buses, then each proposal's answer and the buses after it.\n", BusesCommand},
+    {"run", "PLUGIN [session options] --instance [instance options] [--instance ...]",
+     std::string("Runs instances of the plug-in over audio files, block by block in one process (several\n"
+                 "instances can talk through the plug-in's exchange, e.g. senders and a mixer).\n") +
+         kRunOptions,
+     RunCommand},
+    {"automix", "PLUGIN --out MIX.wav [options] SPEAKER.wav... | MULTICHANNEL.wav", kAutomixHelp, AutomixCommand},
+    {"plot", "CSV PNG [--title TEXT] [--names A,B,...] [--timeline CSV]",
+     "Draws an automation CSV (time_s, then one gain column in dB per channel) as gains in dB over\n"
+     "time into a PNG.\n"
+     "  --names A,B,...  the channels' names for the legend (default: the CSV's column titles)\n"
+     "  --timeline CSV   who talks when, drawn beneath: lines \"channel,start_s,end_s\" (channel from 1)\n",
+     PlotCommand},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  const std::string cmd = argv[1];
-  if (cmd == "plot") {
-    if (argc < 4) return Usage();
-    std::string title = "Channel gains", error;
-    for (int a = 4; a + 1 < argc; ++a)
-      if (!std::strcmp(argv[a], "--title")) title = argv[++a];
-    if (!PlotGainsCsv(argv[2], argv[3], title, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 2;
-    }
-    return 0;
-  }
-
-  auto module = Open(argv[2]);
-  if (!module) return 2;
-  if (cmd == "info") return Info(*module);
-
-  SessionOptions opt;
-  std::vector<InstanceSpec> specs;
-  std::vector<std::string> proposals;
-  std::string paramsStateIn;  // params: the state to load before listing
-  for (int a = 3; a < argc; ++a) {
-    const std::string arg = argv[a];
-    auto next = [&]() -> std::string {
-      if (a + 1 >= argc) throw std::runtime_error("missing value after " + arg);
-      return argv[++a];
-    };
-    try {
-      if (arg == "--host") opt.host.hostName = next();
-      else if (arg == "--host-version") opt.host.hostVersion = std::stoi(next());
-      else if (arg == "--program-chunk") opt.host.programChunk = true;
-      else if (arg == "--block") opt.blockSize = std::stoi(next());
-      else if (arg == "--precision") opt.double64 = next() == "64";
-      else if (arg == "--out-bits") opt.outBits = std::stoi(next());
-      else if (arg == "--rate") opt.sampleRate = std::stod(next());
-      else if (arg == "--tail") opt.tailFrames = std::stoll(next());
-      else if (arg == "--stopped") opt.transportStopped = true;
-      else if (arg == "--propose") proposals.push_back(next());
-      else if (arg == "--instance") specs.emplace_back();
-      else if (arg == "--state-in" && specs.empty()) paramsStateIn = next();
-      else if (specs.empty()) throw std::runtime_error("instance option before --instance: " + arg);
-      else if (arg == "--in") specs.back().input = next();
-      else if (arg == "--out") specs.back().output = next();
-      else if (arg == "--state-in") specs.back().stateIn = next();
-      else if (arg == "--state-out") specs.back().stateOut = next();
-      else if (arg == "--automation") specs.back().automationCsv = next();
-      else if (arg == "--events") specs.back().eventLog = next();
-      else if (arg == "--layout") specs.back().layout = next();
-      else if (arg == "--in-channels") {
-        std::stringstream list(next());
-        for (std::string c; std::getline(list, c, ',');) specs.back().inChannels.push_back(std::stoi(c));
-      }
-      else if (arg == "--set" || arg == "--set-at") {
-        std::string v = next();
-        ParamSetting s;
-        if (arg == "--set-at") {
-          const auto c = v.find(':');
-          if (c == std::string::npos) throw std::runtime_error("--set-at FRAME:NAME=VALUE");
-          s.frame = std::stoll(v.substr(0, c));
-          v = v.substr(c + 1);
-        }
-        const auto eq = v.find('=');
-        if (eq == std::string::npos) throw std::runtime_error("--set NAME=VALUE");
-        s.name = v.substr(0, eq);
-        s.value = v.substr(eq + 1);
-        specs.back().settings.push_back(s);
-      } else {
-        throw std::runtime_error("unknown option " + arg);
-      }
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      return 1;
-    }
-  }
-  if (opt.blockSize <= 0 || opt.blockSize > 1 << 16) {
-    std::fprintf(stderr, "block size out of range\n");
+  const Args all(argv + 1, argv + argc);
+  if (all.empty()) {
+    Overview(stderr);
     return 1;
   }
-
-  if (cmd == "run") {
-    if (specs.empty()) return Usage();
-    return RunSession(*module, opt, specs);
+  const std::string& cmd = all[0];
+  if (cmd == "--help" || cmd == "-h" || cmd == "help") {
+    if (all.size() > 1)
+      if (const Command* c = FindCommand(all[1])) return CommandHelp(*c);
+    return Overview(stdout);
   }
-  auto inst = Instantiate(*module, opt.host);
-  if (!inst) return 2;
-  if (cmd == "params") {
-    if (!paramsStateIn.empty()) {
-      std::ifstream f(paramsStateIn, std::ios::binary);
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-      if (!f.eof() && !f.good()) {
-        std::fprintf(stderr, "cannot read %s\n", paramsStateIn.c_str());
-        return 2;
-      }
-      const bool ok = inst->LoadState(bytes);
-      std::printf("state load %s\n", ok ? "ok" : "failed");
-      if (!ok) return 3;
-    }
-    return Params(*inst);
+  const Command* c = FindCommand(cmd);
+  if (!c) {
+    Fail("unknown command \"" + cmd + "\"");
+    Overview(stderr);
+    return 1;
   }
-  if (cmd == "buses") {
-    PrintBuses(*inst);
-    for (const std::string& p : proposals) {
-      std::vector<uint64_t> ins, outs;
-      if (!ParseLayout(p, ins, outs)) {
-        std::fprintf(stderr, "bad proposal %s\n", p.c_str());
-        return 1;
-      }
-      std::printf("propose %s: %s\n", p.c_str(), inst->ProposeArrangement(ins, outs) ? "accepted" : "refused");
-      PrintBuses(*inst);
-    }
-    return 0;
-  }
-  return Usage();
+  const Args rest(all.begin() + 1, all.end());
+  for (const std::string& a : rest)
+    if (a == "--help" || a == "-h") return CommandHelp(*c);
+  return c->run(rest);
 }

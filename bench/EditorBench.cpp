@@ -1,0 +1,102 @@
+// The editor's drawing cost: a full redraw at scales 1 and 2, and an idle tick in which the
+// meters of 32 active channels move (the meter update and the repaint of what changed).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/Varnolt.h"
+#include "editor/LayoutEditor.h"
+#include "platform/graphics/IBitmap.h"
+#include "platform/graphics/IGraphics.h"
+#include "platform/graphics/OffscreenWindow.h"
+
+namespace {
+
+using namespace varnolt;
+
+class BenchPlug : public Varnolt {
+ public:
+  BenchPlug() : Varnolt(kFormat) {}
+  using Varnolt::SetUI;
+};
+
+struct OpenEditor {
+  explicit OpenEditor(float scale, int mode = kPluginModeExtMixer)
+      : plug(std::make_unique<BenchPlug>()), g(std::make_unique<iplug::IGraphics>(*plug, 875, 580, 60, scale)) {
+    plug->GetParam(kPluginMode)->Set(mode);
+    plug->OnParamChange(kPluginMode, iplug::kHost, 0);
+    plug->GetParam(kChannelCount)->Set(31);
+    plug->OnParamChange(kChannelCount, iplug::kHost, 0);
+    g->SetLayoutFunc([p = plug.get()](iplug::IGraphics* gr) { LayoutEditor(*p, *gr); });
+    plug->SetUI(g.get());
+    g->AttachWindow(&window);
+    g->PaintDirty();
+  }
+  ~OpenEditor() {
+    plug->SetUI(nullptr);
+    g->DetachWindow();
+  }
+  std::unique_ptr<BenchPlug> plug;
+  iplug::OffscreenWindow window;
+  std::unique_ptr<iplug::IGraphics> g;
+};
+
+void BM_FullRedraw(benchmark::State& state) {
+  OpenEditor ed(float(state.range(0)) / 100.f);
+  for (auto _ : state) {
+    ed.g->SetAllControlsDirty();
+    benchmark::DoNotOptimize(ed.g->PaintDirty());
+  }
+  state.counters["bitmaps_decoded"] = iplug::BitmapDecodeCount();
+}
+BENCHMARK(BM_FullRedraw)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// Speech-like levels: every channel's envelopes and gains move a little every tick.
+void MoveLevels(Varnolt& p, int tick) {
+  for (int k = 0; k < kNumChannels; ++k) {
+    const double phase = 0.37 * tick + 0.9 * k;
+    const double level = 0.02 + 0.3 * (0.5 + 0.5 * std::sin(phase));
+    SetEnvelopeValue(p.mInputDetectors[k].mEnvelope, level);
+    SetEnvelopeValue(p.mInputDetectors[k].mPeakHold, level * 1.4);
+    SetEnvelopeValue(p.mOutputDetectors[k].mEnvelope, level * 0.7);
+    SetEnvelopeValue(p.mOutputDetectors[k].mPeakHold, level);
+    SetEnvelopeValue(p.mGainSmoothers[k], 0.5 + 0.5 * std::sin(phase * 0.5));
+    p.mChannels[k].mInputPresent = 1;
+  }
+  SetEnvelopeValue(p.mMainDetectorL.mEnvelope, 0.3 + 0.1 * std::sin(0.2 * tick));
+  SetEnvelopeValue(p.mMainDetectorR.mEnvelope, 0.3 + 0.1 * std::cos(0.2 * tick));
+}
+
+void BM_IdleTickMovingMeters(benchmark::State& state) {
+  OpenEditor ed(float(state.range(0)) / 100.f);
+  int tick = 0;
+  double paintedPixels = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    MoveLevels(*ed.plug, tick++);
+    state.ResumeTiming();
+    ed.plug->UpdateMeters();
+    for (const iplug::IRECT& r : ed.g->PaintDirty()) paintedPixels += r.Area();
+  }
+  const double windowPixels = double(ed.g->WindowWidth()) * ed.g->WindowHeight();
+  state.counters["painted_share"] = paintedPixels / (windowPixels * double(state.iterations()));
+}
+BENCHMARK(BM_IdleTickMovingMeters)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A second editor of the process decodes no bitmap again.
+void BM_SecondEditorOpens(benchmark::State& state) {
+  OpenEditor first(1.f);
+  const int decodedBefore = iplug::BitmapDecodeCount();
+  for (auto _ : state) {
+    OpenEditor another(1.f);
+    benchmark::DoNotOptimize(another.g->NControls());
+  }
+  state.counters["decodes_after_first"] = iplug::BitmapDecodeCount() - decodedBefore;
+  state.counters["bitmaps_held"] = iplug::BitmapCacheSize();
+}
+BENCHMARK(BM_SecondEditorOpens)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

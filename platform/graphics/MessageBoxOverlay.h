@@ -1,0 +1,52 @@
+#pragma once
+// A message box over the editor: caption, wrapped text, buttons (OK; OK/Cancel; Yes/No).
+// Enter answers with the first button, Escape with the last (OK for a lone OK).
+// Not blocking: idle ticks go on while it is shown.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Overlay.h"
+
+namespace iplug {
+
+class IMessageBoxOverlay : public IOverlay {
+ public:
+  IMessageBoxOverlay(IGraphics& g, std::string text, std::string caption, EMsgBoxType type,
+                     std::function<void(EMsgBoxResult)> completion);
+
+  const std::string& GetText() const { return mText; }
+  const std::string& GetCaption() const { return mCaption; }
+  EMsgBoxType GetType() const { return mType; }
+  int NButtons() const { return static_cast<int>(mButtons.size()); }
+  EMsgBoxResult GetButtonResult(int i) const { return mButtons[i]; }
+  const char* GetButtonLabel(int i) const;
+  IRECT GetButtonRect(int i) const;
+  // Closes the box with this answer and calls the completion.
+  void Close(EMsgBoxResult result);
+  bool IsClosed() const { return mClosed; }
+
+  bool IsShown() const override { return !mClosed; }
+  IRECT GetRECT() const override;
+  void Draw(IGraphics& g) override;
+  bool OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  bool OnMouseUp(float x, float y, const IMouseMod& mod) override;
+  bool OnMouseOver(float x, float y, const IMouseMod& mod) override;
+  bool OnKeyDown(const IKeyPress& key) override;
+
+ private:
+  void Layout() const;
+  std::string mText, mCaption;
+  EMsgBoxType mType;
+  std::function<void(EMsgBoxResult)> mCompletion;
+  std::vector<EMsgBoxResult> mButtons;
+  bool mClosed = false;
+  int mPressed = -1, mHover = -1;
+  // Layout, computed from the text at the current size.
+  mutable bool mLaidOut = false;
+  mutable IRECT mPanel;
+  mutable std::vector<std::string> mLines;
+  mutable float mLineHeight = 0.f;
+};
+
+}  // namespace iplug

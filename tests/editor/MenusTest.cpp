@@ -1,0 +1,420 @@
+// The plug-in menu and the preset menu, entry by entry and choice by choice, through the
+// editor's own pop-up menu and file prompt.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "editor/controls/EditorControls.h"
+#include "platform/graphics/FileDialogOverlay.h"
+#include "platform/graphics/PopupMenuControl.h"
+#include "platform/graphics/URLLauncher.h"
+#include "tests/editor/EditorRig.h"
+
+namespace varnolt {
+namespace {
+
+using iplug::IKeyPress;
+using iplug::IMouseMod;
+using iplug::IPopupMenu;
+using iplug::IPopupMenuControl;
+using iplug::IRECT;
+
+constexpr IMouseMod kLeft(true);
+constexpr const char* kChangelog = "https://keldrith.example/products/ostrel#Changelog";
+
+// A menu as lines: "---" a separator, "[x] " a marked entry, "Title > a | [x] b" a submenu.
+std::vector<std::string> Describe(const IPopupMenu& menu) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < menu.NItems(); ++i) {
+    const IPopupMenu::Item* item = menu.GetItem(i);
+    std::string line = item->GetIsSeparator() ? "---" : (item->GetChecked() ? "[x] " : "") + item->GetText();
+    if (const IPopupMenu* sub = item->GetSubmenu()) {
+      line += " >";
+      for (int k = 0; k < sub->NItems(); ++k)
+        line += std::string(k ? " |" : "") + " " + (sub->GetItem(k)->GetChecked() ? "[x] " : "") +
+                sub->GetItem(k)->GetText();
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class Menus : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::RegisterFrameStrip("menubutton.png", 2, 22, 22);
+  }
+  void SetUp() override {
+    urls = std::make_unique<Launches>();
+    test::LoadTestFont(*ed.g, "Verdana Bold");
+    ed.g->AttachPopupMenuControl();
+    ed.g->AttachTextEntryControl();
+    const iplug::IBitmap button = ed.g->LoadBitmap("menubutton.png", 2);
+    Varnolt& p = *ed.plug;
+    preset = new IBPresetMenuKd(&p, IRECT(351, 14, 577, 36), IRECT(395, 14, 577, 36), IRECT(400, 14, 552, 36),
+                                iplug::IText(16.f, iplug::IColor(255, 159, 160, 161), "Verdana Bold"), 351, 14, button,
+                                373, 14, button, kCmdLoadPreset, kCmdSavePreset, kCmdSaveDefaultPreset,
+                                kCmdRescanUserPresets, -1, -1, p.mPresetStore, p.DataPath(), "kds", "kds", 19, true,
+                                false);
+    ed.g->AttachControl(preset, kCtrlTagPresetMenu);
+    info = new IBInfoMenuKd(&p, 195, 14, button, kCmdAbout, kCmdCheckUpdate, p.DataPath(), "", kChangelog,
+                            kToggleTooltips, -1, -1, -1, kCmdResetGUIScale, kCmdMinGUIScale,
+                            {kPropagateSenderGain, kEnableDAWSync, kReverseMixing}, {}, {}, {p.GetExtraParam(0)},
+                            p.ExtraParamBase());
+    ed.g->AttachControl(info, kCtrlTagPluginMenu);
+    ed.plug->OnUIOpen();
+    ClearUserFiles();
+  }
+  void TearDown() override { ClearUserFiles(); }
+  void ClearUserFiles() {
+    for (const auto& e : std::filesystem::directory_iterator(ed.plug->DataPath()))
+      if (e.path().extension() == ".kds" || e.path().extension() == ".pdf") std::filesystem::remove(e.path());
+  }
+  void Tick(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      ed.plug->OnIdle();
+      ed.g->OnTick();
+    }
+  }
+  IPopupMenuControl& Popup() { return *ed.g->GetPopupMenuControl(); }
+  // Opens a menu by clicking its button and lets it expand.
+  void OpenInfoMenu() { OpenAt(200, 20); }
+  void OpenPresetMenu() { OpenAt(450, 25); }
+  void OpenAt(float x, float y) {
+    Tick(5);  // an earlier menu has collapsed
+    ed.Click(x, y);
+    Tick(5);
+    ASSERT_EQ(Popup().GetState(), IPopupMenuControl::kExpanded);
+  }
+  // Chooses with the mouse: the item `path[0]` of the root, then of its submenus.
+  void Choose(std::vector<int> path) {
+    for (size_t level = 0; level < path.size(); ++level) {
+      const IRECT r = Popup().GetItemRect(static_cast<int>(level), path[level]);
+      ASSERT_FALSE(r.Empty()) << "level " << level;
+      ed.g->OnMouseOver(r.MW(), r.MH(), IMouseMod());
+      Tick(2);
+      if (level + 1 == path.size()) {
+        ed.g->OnMouseDown(r.MW(), r.MH(), kLeft);
+        ed.g->OnMouseUp(r.MW(), r.MH(), kLeft);
+      }
+    }
+  }
+  // The position of the entry with this text in the root menu.
+  static int Entry(const IPopupMenu& menu, const std::string& text) {
+    for (int i = 0; i < menu.NItems(); ++i)
+      if (menu.GetItem(i)->GetText() == text) return i;
+    ADD_FAILURE() << "no entry " << text;
+    return -1;
+  }
+  int HostParamCalls(int idx) const {
+    int n = 0;
+    for (const auto& c : ed.link.Of("param")) n += c.idx == idx;
+    return n;
+  }
+  void Type(const std::string& text) {
+    for (char ch : text) ed.g->OnKeyDown(450, 25, IKeyPress::Char(std::string(1, ch).c_str()));
+  }
+
+  struct Launches {
+    Launches() {
+      iplug::SetURLLauncher([this](const std::vector<std::string>& argv) {
+        opened.push_back(argv.at(1));
+        return true;
+      });
+    }
+    ~Launches() { iplug::SetURLLauncher(nullptr); }
+    std::vector<std::string> opened;
+  };
+
+  test::BareEditor ed;
+  IBPresetMenuKd* preset = nullptr;
+  IBInfoMenuKd* info = nullptr;
+  std::unique_ptr<Launches> urls;
+};
+
+TEST_F(Menus, PluginMenuEntries) {
+  OpenInfoMenu();
+  const std::vector<std::string> expected = {
+      ">> Plugin menu <<", "---", "About ...", "---", "Open manual ...", "Changelog ...", "Check for update ...",
+      "---", "Open data folder ...", "---", "[x] Tooltips", "---", "Reset GUI scale", "Set min GUI scale", "---",
+      "Propagate sender gain Off/On > [x] Off | On", "Enable DAW Sync Off/On > Off | [x] On",
+      "Reverse Mixing Off/On > [x] Off | On", "---",
+      "Fixed GUI Scale > 50% | 75% | 100% | 125% | 150% | 175% | 200% | 225% | 250% | 275% | 300%",
+  };
+  EXPECT_EQ(Describe(info->GetMenu()), expected);
+  EXPECT_EQ(Popup().GetMenuAtLevel(0), &info->GetMenu());
+}
+
+TEST_F(Menus, PluginMenuCommandsAndAddresses) {
+  struct Case {
+    const char* entry;
+    std::function<bool()> done;
+  } cases[] = {
+      {"About ...", [&] { return bool(ed.plug->mShowAboutRequest); }},
+      {"Check for update ...", [&] { return bool(ed.plug->mUpdateCheckRequest); }},
+      {"Changelog ...", [&] { return urls->opened == std::vector<std::string>{kChangelog}; }},
+      {"Open data folder ...",
+       [&] { return urls->opened == std::vector<std::string>{"file://" + ed.plug->DataPath()}; }},
+  };
+  for (const Case& c : cases) {
+    OpenInfoMenu();
+    Choose({Entry(info->GetMenu(), c.entry)});
+    EXPECT_TRUE(c.done()) << c.entry;
+    ed.plug->mShowAboutRequest = false;
+    ed.plug->mUpdateCheckRequest = false;
+    urls->opened.clear();
+  }
+}
+
+TEST_F(Menus, ManualOpensOnlyWhenItIsThere) {
+  OpenInfoMenu();
+  Choose({Entry(info->GetMenu(), "Open manual ...")});
+  EXPECT_TRUE(urls->opened.empty());
+  EXPECT_EQ(ed.g->GetMessageBox(), nullptr);
+  std::ofstream(ed.plug->DataPath() + "/Varnolt manual.pdf") << "%PDF-1.4\n";
+  OpenInfoMenu();
+  Choose({Entry(info->GetMenu(), "Open manual ...")});
+  ASSERT_EQ(urls->opened.size(), 1u);
+  EXPECT_EQ(urls->opened[0], "file://" + ed.plug->DataPath() + "/Varnolt%20manual.pdf");
+}
+
+TEST_F(Menus, TooltipsToggleAndTheMarkFollows) {
+  OpenInfoMenu();
+  Choose({Entry(info->GetMenu(), "Tooltips")});
+  EXPECT_EQ(ed.plug->GetParam(kToggleTooltips)->Int(), 0);
+  EXPECT_EQ(ed.plug->mTooltips, 0);
+  EXPECT_EQ(HostParamCalls(kToggleTooltips), 1);
+  Tick();
+  EXPECT_FALSE(ed.g->TooltipsEnabled());
+  OpenInfoMenu();
+  EXPECT_FALSE(info->GetMenu().GetItem(Entry(info->GetMenu(), "Tooltips"))->GetChecked());
+  Choose({Entry(info->GetMenu(), "Tooltips")});
+  EXPECT_EQ(ed.plug->GetParam(kToggleTooltips)->Int(), 1);
+}
+
+TEST_F(Menus, GUIScaleEntries) {
+  struct Case {
+    std::vector<std::string> entry;  // root entry, then submenu item
+    double scale;
+  } cases[] = {
+      {{"Set min GUI scale"}, 0.5},
+      {{"Reset GUI scale"}, 1.0},
+      {{"Fixed GUI Scale", "150%"}, 1.5},
+      {{"Fixed GUI Scale", "150%"}, 1.5},  // the same choice again still applies
+      {{"Fixed GUI Scale", "300%"}, 3.0},
+      {{"Fixed GUI Scale", "50%"}, 0.5},
+  };
+  for (const Case& c : cases) {
+    ed.plug->GetParam(kGUIScale)->Set(2.0);
+    ed.plug->mGUIScale = 2.0;
+    ed.plug->mGUIScaleChanged = false;
+    const int calls = HostParamCalls(kGUIScale);
+    OpenInfoMenu();
+    std::vector<int> path = {Entry(info->GetMenu(), c.entry[0])};
+    if (c.entry.size() > 1) path.push_back(Entry(*info->GetMenu().GetItem(path[0])->GetSubmenu(), c.entry[1]));
+    Choose(path);
+    EXPECT_DOUBLE_EQ(ed.plug->GetParam(kGUIScale)->Value(), c.scale) << c.entry.back();
+    EXPECT_TRUE(ed.plug->mGUIScaleChanged) << c.entry.back();
+    EXPECT_EQ(HostParamCalls(kGUIScale), calls + 1) << c.entry.back();
+    Tick(10);  // the editor takes the scale once the menu has closed
+    EXPECT_FLOAT_EQ(ed.g->GetDrawScale(), static_cast<float>(c.scale));
+  }
+}
+
+TEST_F(Menus, OptionSubmenusSendOnlyChanges) {
+  OpenInfoMenu();
+  const int reverse = Entry(info->GetMenu(), "Reverse Mixing Off/On");
+  Choose({reverse, 1});
+  EXPECT_EQ(ed.plug->GetParam(kReverseMixing)->Int(), 1);
+  EXPECT_EQ(ed.plug->mReverseMixing, 1);
+  EXPECT_EQ(HostParamCalls(kReverseMixing), 1);
+  // The mark shows the value at the click; choosing the current value sends nothing.
+  OpenInfoMenu();
+  EXPECT_EQ(Describe(info->GetMenu())[reverse], "Reverse Mixing Off/On > Off | [x] On");
+  Choose({reverse, 1});
+  EXPECT_EQ(HostParamCalls(kReverseMixing), 1);
+  // A host change shows at the next opening.
+  ed.plug->GetParam(kEnableDAWSync)->Set(0);
+  ed.plug->OnParamChange(kEnableDAWSync, iplug::kHost, 0);
+  OpenInfoMenu();
+  EXPECT_EQ(Describe(info->GetMenu())[reverse - 1], "Enable DAW Sync Off/On > [x] Off | On");
+  Choose({reverse - 1, 1});
+  EXPECT_EQ(ed.plug->mDAWSync, 1);
+}
+
+TEST_F(Menus, DismissalOnlyRedraws) {
+  OpenInfoMenu();
+  Tick();
+  const size_t calls = ed.link.calls.size();
+  ed.g->OnKeyDown(0, 0, IKeyPress(iplug::EVKey::Escape));
+  EXPECT_TRUE(info->IsDirty());
+  EXPECT_EQ(ed.link.calls.size(), calls);
+  EXPECT_FALSE(ed.plug->mShowAboutRequest || ed.plug->mUpdateCheckRequest || ed.plug->mGUIScaleChanged);
+  // The title entry does nothing either.
+  OpenInfoMenu();
+  Choose({0});
+  EXPECT_EQ(ed.link.calls.size(), calls);
+  EXPECT_TRUE(urls->opened.empty());
+
+  OpenPresetMenu();
+  Tick();
+  ed.g->OnKeyDown(0, 0, IKeyPress(iplug::EVKey::Escape));
+  EXPECT_FALSE(preset->IsDirty());
+  // Its title entry only redraws.
+  const std::string name = ed.plug->GetPresetName(0);
+  OpenPresetMenu();
+  Choose({0});
+  EXPECT_TRUE(preset->IsDirty());
+  EXPECT_EQ(ed.link.calls.size(), calls);
+  EXPECT_EQ(ed.plug->GetPresetName(0), name);
+}
+
+TEST_F(Menus, PresetMenuEntriesWithAnEmptyFolder) {
+  OpenPresetMenu();
+  const std::vector<std::string> expected = {
+      ">> Preset menu <<", "---", "Load preset ...", "Reset to default", "---", "Save preset ...", "Save as default",
+      "---", "Factory > Init | Normal Mixing | Auto Mixing | Auto Balanced Mixing | Prio Mixing",
+  };
+  EXPECT_EQ(Describe(preset->GetMenu()), expected);
+}
+
+TEST_F(Menus, PresetRoundTripThroughTheFilePrompt) {
+  const std::string folder = ed.plug->DataPath();
+  // Save: the prompt opens in the data folder with an empty name.
+  ed.plug->GetParam(kNoiseGate_db)->Set(-42.0);
+  ed.plug->OnParamChange(kNoiseGate_db, iplug::kHost, 0);
+  OpenPresetMenu();
+  Choose({Entry(preset->GetMenu(), "Save preset ...")});
+  iplug::IFileDialogOverlay* dialog = ed.g->GetFileDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetAction(), iplug::EFileAction::Save);
+  EXPECT_EQ(dialog->GetFolder(), folder);
+  EXPECT_EQ(dialog->GetNameField(), "");
+  Type("My Mix");
+  dialog->Confirm();
+  EXPECT_EQ(preset->FilePath(), folder + "/My Mix.kds");
+  ASSERT_TRUE(std::filesystem::exists(folder + "/My Mix.kds"));
+
+  // A file added while the editor is open shows at the next opening, by its stored name.
+  ed.plug->SavePresetXML(*ed.plug, folder + "/zz.kds", "Added Later", false, false, nullptr);
+  OpenPresetMenu();
+  const std::vector<std::string> lines = Describe(preset->GetMenu());
+  EXPECT_EQ(lines.back(), "User > My Mix | Added Later");
+
+  // Recall from the user list.
+  ed.plug->GetParam(kNoiseGate_db)->Set(-10.0);
+  ed.plug->OnParamChange(kNoiseGate_db, iplug::kHost, 0);
+  Choose({preset->GetMenu().NItems() - 1, 0});
+  EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -42.0);
+  EXPECT_EQ(ed.plug->mNoiseGateDb, -42.0);
+  EXPECT_STREQ(ed.plug->GetPresetName(0), "My Mix");
+  EXPECT_EQ(preset->FactoryPos(), 0);
+  ed.Click(384, 25);  // next: the factory list goes on from its start
+  EXPECT_STREQ(ed.plug->GetPresetName(0), "Normal Mixing");
+
+  // Load through the prompt.
+  ed.plug->GetParam(kNoiseGate_db)->Set(-10.0);
+  ed.plug->OnParamChange(kNoiseGate_db, iplug::kHost, 0);
+  OpenPresetMenu();
+  Choose({Entry(preset->GetMenu(), "Load preset ...")});
+  dialog = ed.g->GetFileDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetAction(), iplug::EFileAction::Open);
+  ASSERT_EQ(dialog->GetFiles(), (std::vector<std::string>{"My Mix.kds", "zz.kds"}));
+  const IRECT file = dialog->GetFileRect(0);
+  ed.g->OnMouseDown(file.MW(), file.MH(), kLeft);
+  ed.g->OnMouseUp(file.MW(), file.MH(), kLeft);
+  dialog->Confirm();
+  EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -42.0);
+}
+
+TEST_F(Menus, CancelledPromptsChangeNothing) {
+  const std::string folder = ed.plug->DataPath();
+  ed.plug->SavePresetXML(*ed.plug, folder + "/a.kds", "A", false, false, nullptr);
+  ed.plug->GetParam(kNoiseGate_db)->Set(-10.0);
+  ed.plug->OnParamChange(kNoiseGate_db, iplug::kHost, 0);
+  for (const char* entry : {"Load preset ...", "Save preset ..."}) {
+    OpenPresetMenu();
+    Choose({Entry(preset->GetMenu(), entry)});
+    ASSERT_NE(ed.g->GetFileDialog(), nullptr) << entry;
+    ed.g->GetFileDialog()->CancelDialog();
+    EXPECT_EQ(preset->FilePath(), "") << entry;
+    EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -10.0) << entry;
+  }
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().extension() == ".kds") files.push_back(e.path().filename());
+  EXPECT_EQ(files, std::vector<std::string>{"a.kds"});
+}
+
+TEST_F(Menus, SaveAsDefaultAndResetToDefault) {
+  const std::string defaultFile = ed.plug->PresetPath() + "/default.kds";
+  std::filesystem::remove(defaultFile);
+  OpenPresetMenu();
+  Choose({Entry(preset->GetMenu(), "Save as default")});
+  EXPECT_TRUE(std::filesystem::exists(defaultFile));
+  std::filesystem::remove(defaultFile);
+
+  ed.plug->GetParam(kPluginMode)->Set(kPluginModeExtMixer);
+  ed.plug->OnParamChange(kPluginMode, iplug::kHost, 0);
+  ed.plug->GetParam(kNoiseGate_db)->Set(-10.0);
+  ed.plug->OnParamChange(kNoiseGate_db, iplug::kHost, 0);
+  OpenPresetMenu();
+  Choose({Entry(preset->GetMenu(), "Reset to default")});
+  EXPECT_EQ(ed.plug->mPluginMode, kPluginModeIntMixer);
+  EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), ed.plug->GetParam(kNoiseGate_db)->GetDefault());
+}
+
+TEST_F(Menus, FactoryListByMenuAndButtons) {
+  auto prevFrame = [&] { return ed.FrameAt(362, 25); };
+  // Previous right after opening: already at the first preset, nothing recalled, pressed until released.
+  const std::string nameBefore = ed.plug->GetPresetName(0);
+  ed.g->OnMouseDown(362, 25, kLeft);
+  EXPECT_EQ(prevFrame(), 2);
+  ed.g->OnMouseUp(362, 25, kLeft);
+  EXPECT_EQ(prevFrame(), 1);
+  EXPECT_EQ(ed.plug->GetPresetName(0), nameBefore);
+  EXPECT_EQ(preset->FactoryPos(), 0);
+
+  const char* const order[] = {"Normal Mixing", "Auto Mixing", "Auto Balanced Mixing", "Prio Mixing", "Prio Mixing"};
+  for (const char* name : order) {
+    ed.Click(384, 25);
+    EXPECT_STREQ(ed.plug->GetPresetName(0), name);
+  }
+  EXPECT_EQ(preset->FactoryPos(), 4);
+  ed.g->OnTick();
+  EXPECT_STREQ(preset->GetTooltip(), "Preset menu: Prio Mixing");
+
+  // The menu's factory list sets the position the buttons go on from.
+  OpenPresetMenu();
+  const int factory = Entry(preset->GetMenu(), "Factory");
+  Choose({factory, 2});
+  EXPECT_STREQ(ed.plug->GetPresetName(0), "Auto Mixing");
+  EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -48.0);
+  EXPECT_EQ(ed.plug->mMixMode, kMixModeAuto);
+  ed.Click(384, 25);
+  EXPECT_STREQ(ed.plug->GetPresetName(0), "Auto Balanced Mixing");
+  ed.Click(362, 25);
+  EXPECT_STREQ(ed.plug->GetPresetName(0), "Auto Mixing");
+}
+
+TEST_F(Menus, PresetNameTurnsWhiteOnHover) {
+  auto brightest = [&] {
+    ed.g->OnTick();
+    int b = 0;
+    for (int y = 16; y < 34; ++y)
+      for (int x = 402; x < 550; ++x) b = std::max(b, int((iplug::ReadBackBufferPixel(*ed.g, x, y) >> 16) & 0xFF));
+    return b;
+  };
+  const int normal = brightest();
+  EXPECT_GT(normal, 120);
+  EXPECT_LT(normal, 170);
+  ed.g->OnMouseOver(450, 25, IMouseMod());
+  EXPECT_GT(brightest(), 240);
+}
+
+}  // namespace
+}  // namespace varnolt

@@ -1,0 +1,137 @@
+// Which controls the editor shows per plug-in mode, channel group and Reverse Mixing, and a
+// change made by a host thread while the editor is open.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "editor/LayoutTable.h"
+#include "tests/editor/LaidOutEditor.h"
+
+namespace varnolt::test {
+namespace {
+
+// Hidden and disabled flags of every control, in index order.
+struct Snapshot {
+  std::vector<bool> hidden, disabled;
+  bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot Take(const iplug::IGraphics& g) {
+  Snapshot s;
+  for (int i = 0; i < g.NControls(); ++i) {
+    s.hidden.push_back(g.GetControl(i)->IsHidden());
+    s.disabled.push_back(g.GetControl(i)->IsDisabled());
+  }
+  return s;
+}
+
+// What must show: mixer modes the mixer background, global controls, main meters and the
+// group's strips; send modes their background only. Menus, update icon and hidden controls
+// always keep their state (never hidden).
+bool ExpectedVisible(int idx, int mode, int group) {
+  const bool send = mode >= kPluginModeSendCh1;
+  if (idx < 38 || idx >= 573) return true;  // hidden parameter controls, resync area, menus, icon
+  if (idx == 572) return !send;             // preset menu
+  if (idx == 38) return !send;
+  if (idx == 39) return send;
+  if (idx == 40) return true;                // Plugin Mode selector
+  if (idx <= 55) return !send;               // global controls and group label
+  if (idx <= 59) return !send;               // main meters
+  const int channel = (idx - 60) / 16;
+  return !send && channel / 8 == group;
+}
+
+class Visibility : public ::testing::Test {
+ protected:
+  void Check(int mode, int group) {
+    for (int i = 0; i < ed.g->NControls(); ++i) {
+      const int channel = (i - 60) / 16, k = (i - 60) % 16;
+      // An overlay of a shown strip is left to the meters; it starts shown.
+      if (i >= 60 && i < 572 && k == 15 && channel / 8 == group && mode < kPluginModeSendCh1) {
+        EXPECT_FALSE(ed.At(i)->IsHidden()) << "overlay " << channel;
+        continue;
+      }
+      EXPECT_EQ(!ed.At(i)->IsHidden(), ExpectedVisible(i, mode, group)) << "index " << i << " mode " << mode
+                                                                        << " group " << group;
+    }
+  }
+  LaidOutEditor ed;
+};
+
+TEST_F(Visibility, EveryModeAndGroup) {
+  for (int mode : {kPluginModeIntMixer, kPluginModeExtMixer, kPluginModeSendCh1, kPluginModeSendCh32}) {
+    for (int group = 0; group < 4; ++group) {
+      ed.HostSets(kGroupNumber, group);
+      ed.HostSets(kPluginMode, mode);
+      Check(mode, group);
+      // The group label shows frame group + 1 in every mode.
+      EXPECT_DOUBLE_EQ(ed.At(ed.plug->mGroupOverlayIdx)->GetValue(), group / 3.0);
+    }
+  }
+}
+
+TEST(VisibilityBeforeLayout, OpeningTheEditorLaterAppliesTheCurrentState) {
+  auto plugFirst = std::make_unique<EditorTestPlug>();
+  plugFirst->GetParam(kPluginMode)->Set(kPluginModeExtMixer);
+  plugFirst->OnParamChange(kPluginMode, iplug::kHost, 0);  // no editor: nothing to do
+  plugFirst->GetParam(kGroupNumber)->Set(2);
+  plugFirst->OnParamChange(kGroupNumber, iplug::kHost, 0);
+  EXPECT_FALSE(plugFirst->mLayoutDone);
+  iplug::OffscreenWindow window;
+  iplug::IGraphics g(*plugFirst, 875, 580, 60, 1.f);
+  g.SetLayoutFunc([p = plugFirst.get()](iplug::IGraphics* gr) { LayoutEditor(*p, *gr); });
+  plugFirst->SetUI(&g);
+  g.AttachWindow(&window);
+  for (int i = 60; i < 572; ++i) {
+    const int channel = (i - 60) / 16;
+    if (channel / 8 != 2) {
+      EXPECT_TRUE(g.GetControl(i)->IsHidden()) << i;
+    }
+  }
+  EXPECT_FALSE(g.GetControl(60 + 16 * 17)->IsHidden());  // channel 18's MOD switch
+  EXPECT_DOUBLE_EQ(g.GetControl(55)->GetValue(), 2.0 / 3.0);
+  plugFirst->SetUI(nullptr);
+  g.DetachWindow();
+}
+
+TEST_F(Visibility, ReverseMixingDisablesPreDelayInBothMixerModes) {
+  for (int mode : {kPluginModeIntMixer, kPluginModeExtMixer}) {
+    ed.HostSets(kPluginMode, mode);
+    ed.HostSets(kReverseMixing, 1);
+    EXPECT_TRUE(ed.At(44)->IsDisabled()) << mode;
+    EXPECT_FALSE(ed.At(44)->IsHidden());
+    ed.HostSets(kReverseMixing, 0);
+    EXPECT_FALSE(ed.At(44)->IsDisabled()) << mode;
+  }
+}
+
+TEST_F(Visibility, TooltipsFollowTheirSwitch) {
+  ASSERT_TRUE(ed.g->TooltipsEnabled());
+  ed.HostSets(kToggleTooltips, 0, iplug::kUI);  // the plug-in menu's switch; hosts cannot automate it
+  EXPECT_FALSE(ed.g->TooltipsEnabled());
+  ed.HostSets(kGroupNumber, 1);
+  EXPECT_FALSE(ed.g->TooltipsEnabled());
+  ed.HostSets(kToggleTooltips, 1, iplug::kUI);
+  EXPECT_TRUE(ed.g->TooltipsEnabled());
+}
+
+// A host thread changes Plugin Mode while the editor is open: it touches no control, and the
+// next idle tick gives the same picture as the change made on the GUI thread.
+TEST_F(Visibility, HostThreadChangeIsCarriedOutByTheNextTick) {
+  LaidOutEditor reference;
+  reference.HostSets(kPluginMode, kPluginModeSendCh1 + 2);
+  const Snapshot want = Take(*reference.g);
+
+  const Snapshot before = Take(*ed.g);
+  std::thread host([&] { ed.HostSets(kPluginMode, kPluginModeSendCh1 + 2); });
+  host.join();
+  EXPECT_EQ(Take(*ed.g), before);
+  EXPECT_TRUE(ed.plug->mVisibilityPending);
+  ed.plug->ServePendingVisibility();
+  EXPECT_FALSE(ed.plug->mVisibilityPending);
+  EXPECT_EQ(Take(*ed.g), want);
+}
+
+}  // namespace
+}  // namespace varnolt::test
