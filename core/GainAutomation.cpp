@@ -19,8 +19,14 @@ bool NeedsGesturePerWrite(int host) {
 
 }  // namespace
 
-// Audio thread (automation ticks inside a mixer block) or GUI thread (OnIdle); the
-// two are not serialised, and each writes the current gains.
+// Who writes the output strengths: the audio thread, on each automation tick inside a mixer
+// block (Engine::OnAutomationTick), and the GUI thread's idle tick for a tick that fell on a
+// block's end (mAutomationWritePending, tested and cleared there). The two are not
+// serialised and need not be: each write is a tear-free parameter store followed by an
+// IHostLink call, which every wrapper takes on any thread without waiting (VST3 sends an
+// audio-thread write as an output change of the block and defers its gestures to the idle
+// tick). Both write the same smoothed gains, so the later write wins with the newer value.
+// Never allocates or waits.
 void Varnolt::WriteGainAutomation() {
   if (mPluginMode >= kPluginModeSendCh1) return;  // senders write no automation
   const int n = std::min<int>(mChannelCount + 1, kNumChannels);

@@ -2,9 +2,10 @@
 // Structure-of-arrays working copies of the per-channel records, so that the work
 // of one sample runs over the channels in SIMD lanes. A block loads the records
 // into lanes, steps the lanes sample by sample and stores the state back at its
-// end. Every step repeats the arithmetic of the record operations in the same
-// order (engine/dsp/), so the results are bit-identical to stepping the records
-// one by one. Audio thread only.
+// end. The filter and level steps are the records' own (StepBiquad, StepDetectorLevel in
+// engine/dsp/) applied to one lane; the envelope step takes ProcessEnvelope's decisions as
+// selects. The results are bit-identical to stepping the records one by one (the reference
+// test holds them so). Audio thread only.
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -76,6 +77,8 @@ struct EnvelopeLanes {
   // vectorises (the engine builds these files without FP-trap assumptions).
   bool SharedTimes(int lanes) const { return SameInAllLanes({attack, release, holdSamples}, lanes); }
 
+  // ProcessEnvelope's decisions as selects: a record steps faster with its predictable
+  // branches (the sender path, by about a third), the lanes only without them.
   template <bool Shared = false>
   [[gnu::always_inline]] inline void StepLane(int k, double x) {
     x = std::fabs(x);
@@ -140,14 +143,8 @@ struct BiquadLanes {
 
   template <bool Shared = false>
   [[gnu::always_inline]] inline double TickLane(int k, double x) {
-    const double xin = x + kBiquadOffset;
-    const double y = xin * Coef<Shared>(b0, k) + x1[k] * Coef<Shared>(b1, k) + x2[k] * Coef<Shared>(b2, k) -
-                     y1[k] * Coef<Shared>(a1, k) - y2[k] * Coef<Shared>(a2, k) + kBiquadOffset;
-    x2[k] = x1[k];
-    x1[k] = xin;
-    y2[k] = y1[k];
-    y1[k] = y;
-    return y;
+    return StepBiquad(x, x1[k], x2[k], y1[k], y2[k], Coef<Shared>(b0, k), Coef<Shared>(b1, k), Coef<Shared>(b2, k),
+                      Coef<Shared>(a1, k), Coef<Shared>(a2, k));
   }
 };
 
@@ -226,21 +223,10 @@ struct DetectorLanes {
         b[k] = std::fabs(right[k]);
       }
     }
-    for (int k = 0; k < Lanes; ++k) {
-      const double p = peak[k] < a[k] ? a[k] : peak[k];
-      peak[k] = p < b[k] ? b[k] : p;
-      const double in = (a[k] + b[k]) * 0.5 + 1e-15;
-      const double s1old = smooth1[k];
-      const double s2old = smooth2[k];
-      const double c = Coef<Shared>(smoothCoef, k);
-      const double s1 = (in - 0.49751243781094534 * s2old - s1old) * c + s1old;
-      smooth1[k] = s1 < 0.0 ? 0.0 : s1;
-      const double s2raw = (s1 - s2old) * c + s2old;
-      const double s2 = s2raw < 0.0 ? 0.0 : s2raw;
-      smooth2[k] = s2;
-      smoothMax[k] = smoothMax[k] < s2 ? s2 : smoothMax[k];
-      level[k] = s2 * Coef<Shared>(levelScale, k) * Coef<Shared>(trimGain, k);
-    }
+    for (int k = 0; k < Lanes; ++k)
+      level[k] = StepDetectorLevel(a[k], b[k], peak[k], smooth1[k], smooth2[k], smoothMax[k],
+                                   Coef<Shared>(smoothCoef, k), Coef<Shared>(levelScale, k),
+                                   Coef<Shared>(trimGain, k));
     for (int k = 0; k < Lanes; ++k) envelope.StepLane<Shared>(k, level[k]);
     for (int k = 0; k < Lanes; ++k) peakHold.StepLane<Shared>(k, envelope.value[k]);
   }

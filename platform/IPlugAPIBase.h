@@ -33,7 +33,10 @@ class IPlugAPIBase : public IEditorDelegate {
   IParam* GetParam(int idx) { return idx >= 0 && idx < NParams() ? mParams[idx].get() : nullptr; }
   const IParam* GetParam(int idx) const { return idx >= 0 && idx < NParams() ? mParams[idx].get() : nullptr; }
 
-  // Thread of the change (host, audio in VST3, GUI): a parameter changed or a command was sent.
+  // Thread of the change: a host thread (its parameter or automation thread; the audio thread
+  // in VST3, where changes arrive with the block), the GUI thread (editor, preset recall) or
+  // the reset pass. A parameter changed or a command was sent. Must not wait on a lock; may
+  // allocate only off the audio thread (the commands that do are the editor's, GUI thread).
   virtual void OnParamChange(int /*paramIdx*/, EParamSource /*source*/, int /*sampleOffset*/) {}
   // Runs every host parameter through OnParamChange, in index order.
   void OnParamReset(EParamSource source);
@@ -41,18 +44,20 @@ class IPlugAPIBase : public IEditorDelegate {
   // The system sets a parameter itself: the value changes, the host is told,
   // and OnParamChange(idx, kUI, -1) follows only when asked.
   void SetParameterValue(int paramIdx, double normalizedValue, bool callOnParamChange);
-  // Every control bound to the parameter shows the value (no-op without an editor).
+  // Thread of the change: every control bound to the parameter shows the value (no-op without
+  // an editor). Must not allocate or wait; the editor picks the value up on its idle tick.
   virtual void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
   void InformHostOfParamChange(int paramIdx, double normalizedValue);
   void BeginInformHostOfParamChange(int paramIdx);
   void EndInformHostOfParamChange(int paramIdx);
 
-  // --- State (host threads): appends the state to chunk / reads it from startPos.
+  // --- State: a host thread that saves or loads (never the audio thread); may allocate, takes
+  // no lock. Appends the state to chunk / reads it from startPos.
   virtual bool SerializeState(IByteChunk& /*chunk*/) const { return true; }
   // Returns the position after the state, or -1 on failure.
   virtual int UnserializeState(const IByteChunk& /*chunk*/, int startPos) { return startPos; }
-  // What UnserializeState would return for the same bytes, with nothing applied: callers
-  // check a whole load before they apply any of it.
+  // Same threads: what UnserializeState would return for the same bytes, with nothing
+  // applied: callers check a whole load before they apply any of it.
   virtual int CheckState(const IByteChunk& /*chunk*/, int startPos) const { return startPos; }
 
   // --- Presets (the framework's own slots)
@@ -68,7 +73,8 @@ class IPlugAPIBase : public IEditorDelegate {
   void ModifyCurrentPreset(const char* name = nullptr);
   // Tells the host the value of every parameter.
   void DirtyParametersFromUI();
-  // Thread that restored a state (host, GUI): shows the restored values on the editor's controls.
+  // Thread that restored a state (host, GUI): shows the restored values on the editor's
+  // controls. Never the audio thread; may allocate, must not wait.
   virtual void OnRestoreState();
 
   // --- Identity
@@ -96,7 +102,8 @@ class IPlugAPIBase : public IEditorDelegate {
   bool HasUI() const { return mHasUI; }
   void SetHasUI(bool hasUI) { mHasUI = hasUI; }
   IGraphics* GetUI() const { return mUI; }
-  // GUI thread: the editor opened / closed; the idle timer ticks (every 20 ms).
+  // GUI thread: the editor opened / closed; the idle timer ticks (every 20 ms). May allocate;
+  // must not wait on the audio thread (it takes over what the audio thread handed over).
   virtual void OnUIOpen() {}
   virtual void OnUIClose() {}
   virtual void OnIdle() {}

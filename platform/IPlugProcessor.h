@@ -13,17 +13,21 @@ class IPlugProcessor {
   IPlugProcessor(const Config& config, EAPI api);
   virtual ~IPlugProcessor() = default;
 
-  // Audio thread: one block of double samples. Must not allocate, block or throw.
+  // Audio thread: one block of double samples. Must not allocate, wait on a lock (a try-lock
+  // is fine), do I/O or throw.
   virtual void ProcessBlock(double** inputs, double** outputs, int nFrames) = 0;
-  // Host thread, before processing and after a sample-rate or block-size change.
+  // Host thread (never the audio thread), before processing and after a sample-rate or
+  // block-size change. May allocate and may take the lock the audio block try-locks.
   virtual void OnReset() {}
-  // Host thread, when the host switches processing on or off.
+  // Host thread, when the host switches processing on or off; may allocate, must not wait on
+  // the audio thread.
   virtual void OnActivate(bool /*active*/) {}
 
   double GetSampleRate() const { return mSampleRate; }
   int GetBlockSize() const { return mBlockSize; }
   int GetLatency() const { return mLatency; }
-  // Any thread: stores the latency and tells the host through the wrapper.
+  // Any thread, the audio thread included: stores the latency and tells the host through the
+  // wrapper's link (which defers what needs the GUI thread). Never allocates or waits.
   void SetLatency(int latency);
 
   int NInChansConnected() const { return mInConnected; }
@@ -34,14 +38,16 @@ class IPlugProcessor {
   int NIOConfigs() const { return static_cast<int>(mIOConfigs.size()); }
   int MaxNChannels(bool input) const;
 
-  // Called by the format wrapper (host threads / the audio thread before each block).
+  // Called by the format wrapper: rate and block size on a host thread while processing is
+  // off; connections and transport on the audio thread before each block. Never allocate.
   void SetSampleRate(double rate) { mSampleRate = rate; }
   void SetBlockSize(int blockSize) { mBlockSize = blockSize; }
   void SetChannelConnections(int nIn, int nOut) { mInConnected = nIn; mOutConnected = nOut; }
   void SetTimeInfo(const ITimeInfo& info) { mTimeInfo = info; }
 
  protected:
-  // The wrapper's way to learn of a latency change.
+  // The wrapper's way to learn of a latency change; the thread of SetLatency. Must not
+  // allocate or wait.
   virtual void InformHostOfLatencyChange(int /*latency*/) {}
 
  private:

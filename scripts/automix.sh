@@ -11,6 +11,9 @@ build=${BUILD_DIR:-$root/build-main}
 if [ ! -f "$build/build.ninja" ]; then
   "$root/scripts/install-deps.sh" build >&2
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOLT_TESTS=OFF -DVARNOLT_BENCH=OFF >&2
+  cmake --build "$build" -j "$(nproc)" --target varnolt-host Varnolt_vst3 >&2
+elif ! log=$(cmake --build "$build" -j "$(nproc)" --target varnolt-host Varnolt_vst3 2>&1); then
+  printf '%s\n' "$log" >&2
+  exit 1
 fi
-cmake --build "$build" -j "$(nproc)" --target varnolt-host Varnolt_vst3 >&2
 exec "$build/tools/host/varnolt-host" automix "$build/Varnolt.vst3" "$@"

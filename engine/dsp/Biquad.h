@@ -61,16 +61,25 @@ struct BiquadSection {
 void DesignBiquad(BiquadSection& s, BiquadType type, double freqHz, double gainDb, double q,
                   double rate);
 
-// One direct-form-I step.
+// The one direct-form-I step, for a section and for a SIMD lane (engine/ChannelLanes.h):
+// the offset keeps the states off denormal values. Returns the output.
+[[gnu::always_inline]] inline double StepBiquad(double x, double& x1, double& x2, double& y1, double& y2, double b0,
+                                                double b1, double b2, double a1, double a2) {
+  const double xin = x + kBiquadOffset;
+  const double y = xin * b0 + x1 * b1 + x2 * b2 - y1 * a1 - y2 * a2 + kBiquadOffset;
+  x2 = x1;
+  x1 = xin;
+  y2 = y1;
+  y1 = y;
+  return y;
+}
+
+// One direct-form-I step of a section.
 inline double TickBiquad(BiquadSection& s, double x) {
   const double* c = s.mCoefs;
-  const double xin = x + kBiquadOffset;
-  const double y =
-      xin * c[kB0] + s.mX1 * c[kB1] + s.mX2 * c[kB2] - s.mY1 * c[kA1] - s.mY2 * c[kA2] + kBiquadOffset;
-  s.mX2 = s.mX1;
-  s.mX1 = s.mIn = xin;
-  s.mY2 = s.mY1;
-  s.mY1 = s.mOut = y;
+  const double y = StepBiquad(x, s.mX1, s.mX2, s.mY1, s.mY2, c[kB0], c[kB1], c[kB2], c[kA1], c[kA2]);
+  s.mIn = s.mX1;
+  s.mOut = y;
   return y;
 }
 

@@ -36,6 +36,27 @@ struct LevelDetector {
 // envelope's times and the hold counts. Runs on the thread that resets the engine.
 void ResetLevelDetector(LevelDetector& d, double rate);
 
+// The one step from the rectified (and filtered) sides a and b to the level the envelope
+// follows, for a record and for a SIMD lane (engine/ChannelLanes.h): the peak, then the
+// two-stage smoother, whose second stage feeds back into the first (1 / 2.01), so a constant
+// input settles at 201/301 of its value in both stages. Returns the level.
+[[gnu::always_inline]] inline double StepDetectorLevel(double a, double b, double& peak, double& smooth1,
+                                                       double& smooth2, double& smoothMax, double smoothCoef,
+                                                       double levelScale, double trimGain) {
+  const double p = peak < a ? a : peak;
+  peak = p < b ? b : p;
+  const double in = (a + b) * 0.5 + 1e-15;
+  const double s1old = smooth1;
+  const double s2old = smooth2;
+  const double s1 = (in - 0.49751243781094534 * s2old - s1old) * smoothCoef + s1old;
+  smooth1 = s1 < 0.0 ? 0.0 : s1;
+  const double s2raw = (s1 - s2old) * smoothCoef + s2old;
+  const double s2 = s2raw < 0.0 ? 0.0 : s2raw;
+  smooth2 = s2;
+  smoothMax = smoothMax < s2 ? s2 : smoothMax;
+  return s2 * levelScale * trimGain;
+}
+
 // One sample of detection; the caller has applied pre-gain and weight, a mono
 // source passes the same value twice. Audio thread.
 inline void ProcessLevelDetector(LevelDetector& d, double left, double right, bool preFilter) {
@@ -44,19 +65,10 @@ inline void ProcessLevelDetector(LevelDetector& d, double left, double right, bo
     left = ProcessBiquad(f[kDetectorLowPassFirst], ProcessBiquad(f[0], left));
     right = ProcessBiquad(f[kDetectorLowPassFirst + 1], ProcessBiquad(f[1], right));
   }
-  const double a = std::fabs(left);
-  const double b = std::fabs(right);
-  d.mPeak = std::max({d.mPeak, a, b});
-  const double in = (a + b) * 0.5 + 1e-15;
-  // The second stage feeds back into the first (1 / 2.01), so a constant input
-  // settles at 201/301 of its value in both stages.
-  const double s1 = (in - 0.49751243781094534 * d.mSmooth2 - d.mSmooth1) * d.mSmoothCoef + d.mSmooth1;
-  d.mSmooth1 = std::max(s1, 0.0);
-  const double s2 = std::max((s1 - d.mSmooth2) * d.mSmoothCoef + d.mSmooth2, 0.0);
-  d.mSmooth2 = d.mSmooth2Copy = s2;
-  d.mSmoothMax = std::max(d.mSmoothMax, s2);
-  const double level = ProcessEnvelope(d.mEnvelope, s2 * d.mLevelScale * d.mTrimGain);
-  ProcessEnvelope(d.mPeakHold, level);
+  const double level = StepDetectorLevel(std::fabs(left), std::fabs(right), d.mPeak, d.mSmooth1, d.mSmooth2,
+                                         d.mSmoothMax, d.mSmoothCoef, d.mLevelScale, d.mTrimGain);
+  d.mSmooth2Copy = d.mSmooth2;
+  ProcessEnvelope(d.mPeakHold, ProcessEnvelope(d.mEnvelope, level));
 }
 
 }  // namespace varnolt

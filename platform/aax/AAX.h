@@ -48,6 +48,8 @@ enum AAX_EProperty : int32_t {
 // --- What the host offers while the library describes the plug-in. Objects the host
 // hands out stay the host's.
 
+// Registration thread (the host's loader), before any instance exists: the descriptors,
+// the collection and the host services may allocate; the plug-in waits on nothing.
 class AAX_IComponentDescriptor {
  public:
   virtual ~AAX_IComponentDescriptor() = default;
@@ -121,6 +123,9 @@ struct AAX_SPlugInChunk {
 };
 
 // The host's side of one instance.
+// The host's side of one instance. GetSampleRate: host thread (Initialize). The Post* requests
+// and SetSignalLatency: any thread the plug-in changes a parameter or its latency on, the
+// audio thread included; the host queues them without blocking the caller.
 class AAX_IController {
  public:
   virtual ~AAX_IController() = default;
@@ -144,6 +149,9 @@ class AAX_IACFUnknown {
   virtual ~AAX_IACFUnknown() = default;
 };
 
+// The instance as the host holds it. AddRef and Release: any host thread. Initialize,
+// Uninitialize and the chunk calls: the host's main thread (they may allocate). Parameter
+// calls: any host thread, the automation thread included (they must not wait).
 class AAX_IEffectParameters : public AAX_IACFUnknown {
  public:
   virtual AAX_Result Initialize(AAX_IController* controller) = 0;

@@ -23,18 +23,21 @@ class IPlugAAX : public AAX_CIPlugParameters {
   // Host thread, before the last release: the host's side is gone from then on.
   AAX_Result Uninitialize() override;
 
-  // Host threads: parameters by index, values normalised.
+  // Any host thread, the automation thread included: parameters by index, values normalised.
+  // Never wait; the plug-in's change dispatch runs on the calling thread.
   AAX_Result GetNumberOfParameters(int32_t* count) const override;
   AAX_Result GetParameterNormalizedValue(int32_t paramIdx, double* value) const override;
   AAX_Result SetParameterNormalizedValue(int32_t paramIdx, double value) override;
 
-  // Host threads: the state is one chunk whose identifier is the plug-in's unique ID.
+  // Host main thread: the state is one chunk whose identifier is the plug-in's unique ID.
+  // These allocate (the chunk is built or parsed) and take no lock.
   AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) const override;
   AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) const override;
   AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
 
  private:
-  // Passes the plug-in's host-facing calls to the controller while the host is attached.
+  // Passes the plug-in's host-facing calls to the controller while the host is attached; any
+  // thread the plug-in calls from, never waits.
   struct ControllerLink final : IHostLink {
     void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
     void BeginInformHostOfParamChange(int paramIdx) override;

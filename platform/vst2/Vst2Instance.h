@@ -23,11 +23,14 @@ struct Vst2SpeakerArrangement {
 struct Vst2Instance final : IHostLink {
   Vst2Instance(IPlugVST2& wrapper, IPlugFormatBase& plug, audioMasterCallback host);
 
-  // Host thread (UI thread for most requests, any thread for a few): one dispatcher request.
-  // effClose deletes the plug-in and with it this object.
+  // Host thread (the UI thread for most requests; effSetSampleRate, effSetBlockSize and
+  // effMainsChanged come with processing off; effEditIdle is the idle tick): one dispatcher
+  // request. Requests that build chunks or buffers allocate; none waits on the audio thread.
+  // effClose deletes the wrapper and with it the plug-in and this object.
   VstIntPtr Dispatch(int opcode, int index, VstIntPtr value, void* ptr, float opt);
 
-  // --- IHostLink: any thread the plug-in calls from (the audio thread included).
+  // --- IHostLink: any thread the plug-in calls from (the audio thread included). Calls the
+  // host's callback directly; never allocates or waits.
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;

@@ -36,16 +36,17 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   explicit IPlugVST3Component(std::unique_ptr<IPlugFormatBase> plug);
   ~IPlugVST3Component() override;
 
-  // --- IPluginBase (host main thread)
+  // --- IPluginBase (host main thread; may allocate)
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
   Steinberg::tresult PLUGIN_API terminate() override;
 
-  // --- IComponent (host main thread)
+  // --- IComponent (host main thread; the state calls allocate, none waits on the audio thread)
   Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
   Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
 
-  // --- IAudioProcessor
+  // --- IAudioProcessor: set-up calls on the host main thread with processing off (they may
+  // allocate and take the reset lock); process on the audio thread (no allocation, no waiting).
   Steinberg::tresult PLUGIN_API setBusArrangements(sv::SpeakerArrangement* inputs, Steinberg::int32 numIns,
                                                    sv::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override;
   Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
@@ -54,7 +55,8 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   // Audio thread.
   Steinberg::tresult PLUGIN_API process(sv::ProcessData& data) override;
 
-  // --- IEditController (host main thread)
+  // --- IEditController (host main thread; setParamNormalized also from the host's automation
+  // thread): no waiting; only the string conversions allocate.
   Steinberg::int32 PLUGIN_API getParameterCount() override;
   Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex, sv::ParameterInfo& info) override;
   Steinberg::tresult PLUGIN_API getParamStringByValue(sv::ParamID id, sv::ParamValue valueNormalized,
@@ -66,7 +68,8 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   sv::ParamValue PLUGIN_API getParamNormalized(sv::ParamID id) override;
   Steinberg::tresult PLUGIN_API setParamNormalized(sv::ParamID id, sv::ParamValue value) override;
 
-  // --- IHostLink: the plug-in tells the host (any thread; never blocks on the audio thread).
+  // --- IHostLink: the plug-in tells the host (any thread; never allocates or waits: the audio
+  // thread's calls become output changes of its block or wait for the idle tick).
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;

@@ -21,11 +21,14 @@ class CPluginFactory : public Steinberg::IPluginFactory3 {
   // Copies the class information, derives its UTF-16 form and keeps the create function.
   bool registerClass(const Steinberg::PClassInfo2& info, CreateFunc create);
 
+  // Any host thread; reference counts are atomic, nothing allocates or waits.
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
   Steinberg::uint32 PLUGIN_API addRef() override;
   Steinberg::uint32 PLUGIN_API release() override;
   Steinberg::uint32 RefCount() const { return mRefCount; }
 
+  // Host thread that scans or loads the module: the queries copy into the host's records;
+  // createInstance allocates a new instance (null on failure, nothing thrown).
   Steinberg::tresult PLUGIN_API getFactoryInfo(Steinberg::PFactoryInfo* info) override;
   Steinberg::int32 PLUGIN_API countClasses() override;
   Steinberg::tresult PLUGIN_API getClassInfo(Steinberg::int32 index, Steinberg::PClassInfo* info) override;

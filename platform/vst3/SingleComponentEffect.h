@@ -40,16 +40,16 @@ class SingleComponentEffect : public sv::IComponent,
   SingleComponentEffect(const SingleComponentEffect&) = delete;
   SingleComponentEffect& operator=(const SingleComponentEffect&) = delete;
 
-  // --- FUnknown (any thread)
+  // --- FUnknown (any thread): reference counts are atomic; never allocates or waits.
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
   Steinberg::uint32 PLUGIN_API addRef() override;
   Steinberg::uint32 PLUGIN_API release() override;
 
-  // --- IPluginBase (host main thread): keeps the context with a reference.
+  // --- IPluginBase (host main thread; may allocate): keeps the context with a reference.
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
   Steinberg::tresult PLUGIN_API terminate() override;
 
-  // --- IComponent (host main thread)
+  // --- IComponent (host main thread, processing off; may allocate, never waits on the audio thread)
   Steinberg::tresult PLUGIN_API getControllerClassId(Steinberg::TUID) override { return Steinberg::kNotImplemented; }
   Steinberg::tresult PLUGIN_API setIoMode(sv::IoMode) override { return Steinberg::kNotImplemented; }
   Steinberg::int32 PLUGIN_API getBusCount(sv::MediaType type, sv::BusDirection dir) override;
@@ -61,16 +61,16 @@ class SingleComponentEffect : public sv::IComponent,
   Steinberg::tresult PLUGIN_API activateBus(sv::MediaType type, sv::BusDirection dir, Steinberg::int32 index,
                                             Steinberg::TBool state) override;
 
-  // --- IAudioProcessor defaults
+  // --- IAudioProcessor defaults (host main thread; setProcessing may come on the audio thread: no allocation)
   Steinberg::tresult PLUGIN_API getBusArrangement(sv::BusDirection dir, Steinberg::int32 index,
                                                   sv::SpeakerArrangement& arr) override;
   Steinberg::uint32 PLUGIN_API getTailSamples() override { return 0; }
   Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool) override { return Steinberg::kResultOk; }
 
-  // --- IProcessContextRequirements: transport, tempo and positions for DAW sync.
+  // --- IProcessContextRequirements (host main thread): transport, tempo and positions for DAW sync.
   Steinberg::uint32 PLUGIN_API getProcessContextRequirements() override;
 
-  // --- IEditController defaults (host main thread)
+  // --- IEditController defaults (host main thread; may allocate)
   Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
   Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }

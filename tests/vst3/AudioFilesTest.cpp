@@ -144,7 +144,9 @@ TEST_F(AudioFilesTest, WritesStandardWav) {
     EXPECT_EQ(U32(b, 16), static_cast<uint32_t>(c.fmtSize));
     EXPECT_EQ(static_cast<uint8_t>(b[20]), c.tag);
     EXPECT_EQ(static_cast<uint8_t>(b[34]), c.sampleBits);
-    if (c.fmtSize == 18) EXPECT_EQ(b[36] | b[37], 0) << "extension size";
+    if (c.fmtSize == 18) {
+      EXPECT_EQ(b[36] | b[37], 0) << "extension size";
+    }
     const host::Audio a = Read(out);
     ASSERT_EQ(a.Frames(), 4800u);
     EXPECT_NEAR(a.channels[1][100], Tone(660, 0.5, 4800)[100], 1e-6);

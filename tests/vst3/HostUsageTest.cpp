@@ -53,8 +53,11 @@ TEST(HostUsage, WrongSettingsAreExplained) {
     SCOPED_TRACE(c.setting);
     const ToolResult r = RunTool({"run", Bundle(), "--instance", "--set", c.setting});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
-    if (*c.message) EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
-    else EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+    if (*c.message) {
+      EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("warning"), std::string::npos) << r.out;
+    }
   }
 }
 

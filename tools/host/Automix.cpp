@@ -178,9 +178,9 @@ int AutomixCommand(const std::vector<std::string>& args) {
   if (!mix.Open(out, error)) return Fail(error, 2);
   std::printf("Mixed %zu speakers (mode %s, gate %s dB): %.1f s at %.0f Hz\n", speakers.size(), mode.c_str(),
               gate.c_str(), mix.Frames() / mix.SampleRate(), mix.SampleRate());
-  std::printf("  mix (stereo):        %s\n", Absolute(out).c_str());
-  if (!gains.empty()) std::printf("  gains over time:     %s\n", Absolute(gains).c_str());
-  if (!plot.empty()) std::printf("  picture of the gains: %s\n", Absolute(plot).c_str());
+  std::printf("  mix (stereo):          %s\n", Absolute(out).c_str());
+  if (!gains.empty()) std::printf("  gains over time (dB):  %s\n", Absolute(gains).c_str());
+  if (!plot.empty()) std::printf("  picture of the gains:  %s\n", Absolute(plot).c_str());
   return 0;
 }
 
