@@ -84,6 +84,22 @@ void BM_IdleTickMovingMeters(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleTickMovingMeters)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
+// The meter update alone: 32 channels' values compared and set, no painting.
+void BM_UpdateMetersOnly(benchmark::State& state) {
+  OpenEditor ed(1.f);
+  int tick = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    MoveLevels(*ed.plug, tick++);
+    state.ResumeTiming();
+    ed.plug->UpdateMeters();
+    state.PauseTiming();
+    ed.g->PaintDirty();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UpdateMetersOnly)->Unit(benchmark::kMicrosecond);
+
 // A second editor of the process decodes no bitmap again.
 void BM_SecondEditorOpens(benchmark::State& state) {
   OpenEditor first(1.f);

@@ -2,6 +2,7 @@
 // their own factories.
 #include "core/AAXDescription.h"
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,8 +16,21 @@ namespace varnolt {
 namespace {
 
 constexpr uint32_t AAX_PLUG_CATEGORY = AAX_ePlugInCategory_Effect;
-constexpr const char* kEffectID = "com.keldrith.aax.Varnolt";
-constexpr const char* kMidiNodeName = "Varnolt Midi";
+// The effect's identifier, "com.<maker, lower case>.aax.<plug-in name>", from the configuration.
+const std::string& EffectID(const iplug::Config& config) {
+  static const std::string id = [&] {
+    std::string maker = config.mfrName;
+    for (char& c : maker) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return "com." + maker + ".aax." + config.pluginName;
+  }();
+  return id;
+}
+
+// The name of the MIDI nodes the setups declare (unused: the plug-in takes no MIDI).
+const std::string& MidiNodeName(const iplug::Config& config) {
+  static const std::string name = std::string(config.pluginName) + " Midi";
+  return name;
+}
 
 AAX_EStemFormat StemFormat(const std::vector<int>& buses) {
   const int channels = buses.empty() ? 0 : buses.front();
@@ -65,10 +79,10 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
     setup.mAudioSuiteID = TypeID("IEA", i);
     setup.mCanBypass = true;
     setup.mNeedsInputMIDI = false;
-    setup.mInputMIDINodeName = kMidiNodeName;
+    setup.mInputMIDINodeName = MidiNodeName(config).c_str();
     setup.mInputMIDIChannelMask = 1;
     setup.mNeedsOutputMIDI = false;
-    setup.mOutputMIDINodeName = kMidiNodeName;
+    setup.mOutputMIDINodeName = MidiNodeName(config).c_str();
     setup.mOutputMIDIChannelMask = 1;
     setup.mNeedsTransport = true;
     err |= AAX_CIPlugParameters::StaticDescribe(descriptor, setup);
@@ -79,7 +93,7 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
                                 AAX_eProcPtrID_Create_EffectParameters);
   err |= descriptor->AddProcPtr(reinterpret_cast<void*>(&AAX_CEffectGUI_IPLUG::Create), AAX_eProcPtrID_Create_EffectGUI);
   // Only a fully described effect is added; a failure before or while adding is reported.
-  if (err == AAX_SUCCESS) err = collection->AddEffect(kEffectID, descriptor);
+  if (err == AAX_SUCCESS) err = collection->AddEffect(EffectID(config).c_str(), descriptor);
   AAX_ASSERT(err == AAX_SUCCESS);
 
   collection->SetManufacturerName(config.mfrName);

@@ -73,7 +73,7 @@ IControl* MakeStripControl(IGraphics& g, const Styles& s, const StripControl& c,
   return nullptr;
 }
 
-// Step 11: the main output's two stacks of level and peak-hold layers.
+// The main output's two stacks of level and peak-hold layers.
 void AttachMainMeters(Varnolt& plug, IGraphics& g) {
   IBitmap level = Load(g, bmp::kMeter), peak = Load(g, bmp::kMeterPeak);
   int* idx[2][2] = {{&plug.mMainMeterIdxL, &plug.mMainPeakIdxL}, {&plug.mMainMeterIdxR, &plug.mMainPeakIdxR}};
@@ -87,7 +87,7 @@ void AttachMainMeters(Varnolt& plug, IGraphics& g) {
   }
 }
 
-// Step 12: the 32 channel strips, 16 controls each.
+// The 32 channel strips, 16 controls each.
 void AttachChannelStrips(Varnolt& plug, IGraphics& g, const Styles& s) {
   for (int c = 0; c < kNumChannels; ++c) {
     ChannelRecord& ch = plug.mChannels[c];

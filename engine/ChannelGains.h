@@ -49,7 +49,7 @@ template <int Lanes>
   // Gate and bypass.
   for (int k = 0; k < Lanes; ++k) {
     const bool out = (gate > b.lv[k]) | (b.bypass[k] != 0.0);
-    b.lv[k] = (b.active[k] != 0.0) & out ? floor : b.lv[k];
+    b.lv[k] = ((b.active[k] != 0.0) & out) ? floor : b.lv[k];
   }
 
   for (int k = 0; k < Lanes; ++k) b.g[k] = 0.0;
@@ -90,7 +90,7 @@ template <int Lanes>
       double sum = 0.0;
       for (int k = 0; k < n; ++k) sum += b.lv[k];
       if (sum > 0.0)
-        for (int k = 0; k < Lanes; ++k) b.g[k] = (b.active[k] != 0.0) & (b.lv[k] > b.gateLin) ? 1.0 : 0.0;
+        for (int k = 0; k < Lanes; ++k) b.g[k] = ((b.active[k] != 0.0) & (b.lv[k] > b.gateLin)) ? 1.0 : 0.0;
       break;
     }
   }

@@ -212,6 +212,11 @@ TEST(EditorOpening, MakesTheGraphicsAtTheStoredScaleAndShowsTheValues) {
     ++bound;
   });
   EXPECT_EQ(bound, 1);
+  // The tooltips switch reaches the open editor.
+  EXPECT_TRUE(rig.ui->TooltipsEnabled());
+  rig.HostSets(kToggleTooltips, 0, iplug::kPresetRecall);
+  rig.Tick();
+  EXPECT_FALSE(rig.ui->TooltipsEnabled());
   rig.Close();
   EXPECT_FALSE(rig.plug->mEditorOpen);
   EXPECT_EQ(rig.plug->GetUI(), nullptr);

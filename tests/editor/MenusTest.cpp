@@ -187,8 +187,6 @@ TEST_F(Menus, TooltipsToggleAndTheMarkFollows) {
   EXPECT_EQ(ed.plug->GetParam(kToggleTooltips)->Int(), 0);
   EXPECT_EQ(ed.plug->mTooltips, 0);
   EXPECT_EQ(HostParamCalls(kToggleTooltips), 1);
-  Tick();
-  EXPECT_FALSE(ed.g->TooltipsEnabled());
   OpenInfoMenu();
   EXPECT_FALSE(info->GetMenu().GetItem(Entry(info->GetMenu(), "Tooltips"))->GetChecked());
   Choose({Entry(info->GetMenu(), "Tooltips")});

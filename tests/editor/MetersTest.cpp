@@ -106,6 +106,23 @@ TEST_F(Meters, OnlyChangedValuesAreRedrawn) {
   EXPECT_TRUE(ed.At(ed.plug->Channel(1).mChannelCtrls[kChCtrlInMeter])->IsDirty());
 }
 
+// Channels of the groups not shown keep their values up to date without costing a repaint.
+TEST_F(Meters, HiddenStripsRepaintNothing) {
+  ed.HostSets(kChannelCount, 31);
+  ed.plug->UpdateMeters();
+  ed.g->PaintDirty();
+  SetEnvelopeValue(ed.plug->mInputDetectors[9].mEnvelope, 0.5);  // channel 10: group 9-16, hidden
+  ed.plug->UpdateMeters();
+  EXPECT_NE(Value(9, kChCtrlInMeter), 0.0);
+  EXPECT_TRUE(ed.g->PaintDirty().empty());
+  SetEnvelopeValue(ed.plug->mInputDetectors[1].mEnvelope, 0.5);  // channel 2, shown
+  ed.plug->UpdateMeters();
+  const std::vector<iplug::IRECT> painted = ed.g->PaintDirty();
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_TRUE(painted[0].Contains(97 + 23 + 8, 355 + 90));
+  EXPECT_LT(painted[0].W(), 40.f);
+}
+
 TEST_F(Meters, SetControlValueByIndexNeverTakesNaNAsEqual) {
   const int idx = ed.plug->mMainMeterIdxL;
   ed.plug->SetControlValueByIndex(idx, 0.0);

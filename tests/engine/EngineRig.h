@@ -17,6 +17,10 @@ struct EngineRig {
   explicit EngineRig(int nIn = 2, int nOut = 2, double rate = 48000.0, int block = 512) {
     engine.Prepare(rate, block);
     engine.ResetDsp(settings);
+    Connect(nIn, nOut);
+  }
+  // The connected host channels.
+  void Connect(int nIn, int nOut) {
     in.assign(nIn, {});
     out.assign(nOut, {});
   }

@@ -1,6 +1,8 @@
+#pragma once
 // The per-sample path of the two mixer modes. Each stage is a loop over the channel
 // lanes, so the compiler runs it in SIMD registers; the sums over channels stay in
-// channel order.
+// channel order. Instantiated once per lane count, each in its own source
+// (MixerSamples8/16/32.cpp), so the three compile in parallel.
 #include <algorithm>
 #include <cmath>
 
@@ -273,12 +275,5 @@ VARNOLT_SIMD_CLONES void Engine::ProcessReverseSamples(MixerBlockData& b, int nF
   }
   ClearUnusedOutputs(b, nFrames);
 }
-
-template void Engine::ProcessMixerSamples<8>(MixerBlockData&, int);
-template void Engine::ProcessMixerSamples<16>(MixerBlockData&, int);
-template void Engine::ProcessMixerSamples<32>(MixerBlockData&, int);
-template void Engine::ProcessReverseSamples<8>(MixerBlockData&, int);
-template void Engine::ProcessReverseSamples<16>(MixerBlockData&, int);
-template void Engine::ProcessReverseSamples<32>(MixerBlockData&, int);
 
 }  // namespace varnolt

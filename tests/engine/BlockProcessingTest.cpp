@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tests/plugin/engine/EngineRig.h"
+#include "tests/engine/EngineRig.h"
 
 namespace varnolt::test {
 namespace {
@@ -12,18 +12,19 @@ namespace {
 // Gains that are exactly 1 from the first sample: mode Off, instant times, and the
 // mute/solo factor settled by a quiet lead-in.
 void MakeGainsOne(EngineRig& rig, int channels) {
-  rig.Set(kPreFilterActive, 0);
-  rig.Set(kMixMode, kMixModeOff);
-  rig.Set(kAttack_pct, 0.0);
-  rig.Set(kChannelCount, channels - 1);
-  for (int k = 0; k < channels; ++k) rig.Set(ChannelParam(k, kChBypass), 1);
+  rig.settings.preFilterActive = 0;
+  rig.settings.mixMode = kMixModeOff;
+  rig.settings.attack = 0.0;
+  rig.UpdateTimes();
+  rig.settings.channelCount = channels - 1;
+  for (int k = 0; k < channels; ++k) rig.settings.channels[k].bypass = 1;
   for (int b = 0; b < 200; ++b) rig.RunConstant(512, {});
 }
 
 TEST(MixerBlock, MonoInputFeedsBothSidesOfChannelOne) {
   EngineRig rig(1, 2);
   MakeGainsOne(rig, 2);
-  rig.Set(ChannelParam(0, kChPan), 0.0);
+  rig.settings.channels[0].panPct = 0.0;
   rig.RunConstant(64, {0.25});
   EXPECT_NEAR(rig.out[0][63], 0.25, 1e-12);
   EXPECT_NEAR(rig.out[1][63], 0.25, 1e-12);
@@ -32,26 +33,26 @@ TEST(MixerBlock, MonoInputFeedsBothSidesOfChannelOne) {
 TEST(MixerBlock, OneOutputCarriesLeftPlusRightScaledOnce) {
   EngineRig rig(4, 1);
   MakeGainsOne(rig, 2);
-  rig.Set(kMainVolume_db, -6.0);
+  rig.settings.mainVolumeDb = -6.0;
   rig.RunConstant(64, {0.1, 0.2, 0.3, 0.05});
   const double vol = std::exp(-6.0 * 0.11512925464970228);
   EXPECT_NEAR(rig.out[0][63], (0.1 + 0.3 + 0.2 + 0.05) * vol, 1e-12);
-  EXPECT_NEAR(EnvelopeValue(rig.plug->mMainDetectorL.mEnvelope), EnvelopeValue(rig.plug->mMainDetectorR.mEnvelope),
+  EXPECT_NEAR(EnvelopeValue(rig.engine.mMainDetectorL.mEnvelope), EnvelopeValue(rig.engine.mMainDetectorR.mEnvelope),
               0.0);
 }
 
 TEST(MixerBlock, MultiChannelOutputGivesEachChannelItsPair) {
   EngineRig rig(64, 64);
-  rig.Set(kMultiChannelOutput, 1);
+  rig.settings.multiChannelOutput = 1;
   MakeGainsOne(rig, 4);
-  rig.Set(ChannelParam(2, kChPan), -100.0);
+  rig.settings.channels[2].panPct = -100.0;
   rig.Run(64, [](int c, int) { return 0.01 * (c + 1); });
   for (int i = 0; i < 8; ++i) {
     const double expected = (i == 5) ? 0.0 : (i == 4 ? 0.05 * 1.4125375446227546 : 0.01 * (i + 1));
     EXPECT_NEAR(rig.out[i][63], expected, 1e-9) << i;
   }
   for (int i = 8; i < 64; ++i) EXPECT_EQ(rig.out[i][63], 0.0) << i;  // inactive channels: silence
-  EXPECT_EQ(EnvelopeValue(rig.plug->mMainDetectorL.mEnvelope), 0.0);  // the main meters see silence
+  EXPECT_EQ(EnvelopeValue(rig.engine.mMainDetectorL.mEnvelope), 0.0);  // the main meters see silence
 }
 
 TEST(MixerBlock, StereoOutputClearsTheOtherOutputs) {
@@ -68,15 +69,15 @@ TEST(MixerBlock, StereoOutputClearsTheOtherOutputs) {
 TEST(MixerBlock, PreGainScalesAudioWeightScalesDetection) {
   EngineRig plain(2, 2), weighted(2, 2);
   for (EngineRig* r : {&plain, &weighted}) MakeGainsOne(*r, 1);
-  weighted.Set(ChannelParam(0, kChPreGain), -24.0);
-  weighted.Set(ChannelParam(0, kChWeight), 24.0);
+  weighted.settings.channels[0].preGainDb = -24.0;
+  weighted.settings.channels[0].weightDb = 24.0;
   for (int b = 0; b < 20; ++b) {
     plain.RunConstant(512, {0.5, 0.5});
     weighted.RunConstant(512, {0.5, 0.5});
   }
   EXPECT_NEAR(weighted.out[0].back(), plain.out[0].back() * std::exp(-24.0 * 0.11512925464970228), 1e-12);
-  EXPECT_NEAR(EnvelopeValue(weighted.plug->mInputDetectors[0].mEnvelope),
-              EnvelopeValue(plain.plug->mInputDetectors[0].mEnvelope), 1e-12);
+  EXPECT_NEAR(EnvelopeValue(weighted.engine.mInputDetectors[0].mEnvelope),
+              EnvelopeValue(plain.engine.mInputDetectors[0].mEnvelope), 1e-12);
 }
 
 TEST(MixerBlock, PreDelayDelaysTheAudio) {
@@ -84,7 +85,8 @@ TEST(MixerBlock, PreDelayDelaysTheAudio) {
     SCOPED_TRACE(mode);
     EngineRig rig(2, 2);
     MakeGainsOne(rig, 1);
-    rig.Set(kPreDelay_mode, mode);
+    rig.settings.preDelayMode = mode;
+    rig.UpdateTimes();
     rig.Run(2048, [](int, int j) { return j == 10 ? 1.0 : 0.0; });
     const int at = 10 + 512 * mode;
     EXPECT_NEAR(rig.out[0][at], 1.0, 1e-12);
@@ -97,39 +99,39 @@ TEST(MixerBlock, PreDelayDelaysTheAudio) {
 TEST(MixerBlock, LowestMainVolumeStillPasses) {
   EngineRig rig(2, 2);
   MakeGainsOne(rig, 1);
-  rig.Set(kMainVolume_db, -24.0);
+  rig.settings.mainVolumeDb = -24.0;
   rig.RunConstant(16, {1.0, 1.0});
   EXPECT_NEAR(rig.out[0][15], std::exp(-24.0 * 0.11512925464970228), 1e-12);
 }
 
 TEST(MixerBlock, NoConnectedChannelLeavesOutputsUntouched) {
   EngineRig rig(2, 2);
-  rig.plug->SetChannelConnections(0, 2);
+  rig.Connect(0, 2);
   rig.RunConstant(16, {});
   EXPECT_EQ(rig.out[0][5], -7.0);
-  EXPECT_EQ(rig.plug->mMeterTimer.mCount, 0);
+  EXPECT_EQ(rig.engine.mMeterTimer.mCount, 0);
 }
 
 // The meter timer (2400 samples at 48 kHz) advances per block, and in the mixer
 // modes also per sample; a sender's only per block.
 TEST(MixerBlock, MeterTimerTicks) {
   EngineRig mixer(2, 2), sender(2, 2);
-  sender.Set(kPluginMode, kPluginModeSendCh1 + 31);
-  for (EngineRig* r : {&mixer, &sender}) r->plug->mMeterUpdatePending = false;
+  sender.settings.pluginMode = kPluginModeSendCh1 + 31;
+  for (EngineRig* r : {&mixer, &sender}) r->engine.mMeterUpdatePending = false;
   mixer.RunConstant(1000, {});
   sender.RunConstant(1000, {});
-  EXPECT_EQ(mixer.plug->mMeterTimer.mCount, 2000);
-  EXPECT_EQ(sender.plug->mMeterTimer.mCount, 1000);
+  EXPECT_EQ(mixer.engine.mMeterTimer.mCount, 2000);
+  EXPECT_EQ(sender.engine.mMeterTimer.mCount, 1000);
   sender.RunConstant(1000, {});
-  EXPECT_FALSE(sender.plug->mMeterUpdatePending);
+  EXPECT_FALSE(sender.engine.mMeterUpdatePending);
   sender.RunConstant(1000, {});
-  EXPECT_TRUE(sender.plug->mMeterUpdatePending);
-  EXPECT_EQ(sender.plug->mMeterTimer.mCount, 600);  // the remainder stays
+  EXPECT_TRUE(sender.engine.mMeterUpdatePending);
+  EXPECT_EQ(sender.engine.mMeterTimer.mCount, 600);  // the remainder stays
   mixer.RunConstant(300, {});  // 2300 after the samples, 2600 after the block: a tick
-  EXPECT_TRUE(mixer.plug->mMeterUpdatePending);
-  EXPECT_EQ(mixer.plug->mMeterTimer.mCount, 200);
+  EXPECT_TRUE(mixer.engine.mMeterUpdatePending);
+  EXPECT_EQ(mixer.engine.mMeterTimer.mCount, 200);
   mixer.RunConstant(2300, {});  // a tick on sample 2200, then 100 + 2300 at the block end
-  EXPECT_EQ(mixer.plug->mMeterTimer.mCount, 0);
+  EXPECT_EQ(mixer.engine.mMeterTimer.mCount, 0);
   ResetChannelExchange();
 }
 
