@@ -90,7 +90,7 @@ inline void GatherInputs(MixerBlockData& b, int first, int count) {
     double (*dst)[kExchangeSlotCount] = (i & 1) ? b.gatherR : b.gatherL;
     const int k = i >> 1;
     const int readable = b.in[i] ? std::clamp(b.inFrames[i] - first, 0, count) : 0;
-    const double* src = b.in[i] + first;
+    const double* src = readable > 0 ? b.in[i] + first : nullptr;  // no offset on an absent input
     for (int t = 0; t < readable; ++t) dst[t][k] = src[t];
     for (int t = readable; t < count; ++t) dst[t][k] = 0.0;
     // The next frames of 64 buffers are more streams than the hardware prefetcher follows.
