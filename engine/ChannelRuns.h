@@ -1,7 +1,7 @@
 #pragma once
 // The channels' own chains over the gathered frames of a mixer block (MixerBlockData::Frames),
-// one group of lanes (as many as a register holds) at a time with its states in registers. Each runs the first
-// `lanes` lanes (a multiple of 8) for `count` frames.
+// a group of lanes (as many as a register holds) at a time, its states in registers. Each
+// runs the first `lanes` lanes (a multiple of 8) for `count` frames.
 #include "engine/ChannelLanes.h"
 #include "engine/MixerBlock.h"
 

@@ -64,7 +64,7 @@ void DesignBiquad(BiquadSection& s, BiquadType type, double freqHz, double gainD
                   double rate);
 
 // The one direct-form-I step, for a section and for SIMD lanes (engine/ChannelLanes.h;
-// T is double or LaneVector): the offset keeps the states off denormal values. Returns
+// T is double or a lane vector): the offset keeps the states off denormal values. Returns
 // the output.
 template <class T>
 [[gnu::always_inline]] inline T StepBiquad(T x, T& x1, T& x2, T& y1, T& y2, T b0, T b1, T b2, T a1, T a2) {
