@@ -14,6 +14,7 @@
 namespace iplug {
 
 class IGraphics;  // the editor's drawing context; null while no editor is open
+class EditorWindow;
 
 // Supplied by the plug-in: maps the host application's name to its host id.
 int LookUpHost(const char* name);
@@ -121,6 +122,7 @@ class IPlugAPIBase : public IEditorDelegate {
   std::function<void(IGraphics*)> mLayoutFunc;
 
  protected:
+  friend class EditorWindow;  // opens and closes the editor in a host's window
   void SetUI(IGraphics* ui) { mUI = ui; }
 
  private:

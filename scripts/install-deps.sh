@@ -10,7 +10,7 @@ pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data f
 for w in "${want[@]}"; do
   case "$w" in
     build) ;;
-    test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev fonts-roboto fonts-dejavu-core ardour sox espeak-ng xvfb locales lv2-dev python3
+    test) pkgs+=(libgtest-dev libgmock-dev libbenchmark-dev libxtst-dev fonts-roboto fonts-dejavu-core ardour sox espeak-ng xvfb locales lv2-dev python3
                  python3-numpy python3-soundfile) ;;
     demo) pkgs+=(espeak-ng sox python3 python3-numpy python3-soundfile) ;;
     *) echo "unknown set: $w (build, test or demo)" >&2; exit 2 ;;

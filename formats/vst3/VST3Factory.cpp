@@ -38,11 +38,12 @@ PFactoryInfo MakeFactoryInfo() {
 
 // Host thread that asks the factory. The host gets the processor interface; the factory
 // asks it for the one requested.
-FUnknown* createInstance(void* /*context*/) {
+FUnknown* createInstance(void* context) {
   try {
     std::unique_ptr<iplug::IPlugFormatBase> plug(MakePlug(iplug::InstanceInfo{}));
     if (!plug) return nullptr;
     auto* effect = new iplug::vst3::IPlugVST3Component(std::move(plug));
+    effect->SetFactoryContext(static_cast<FUnknown*>(context));
     return static_cast<Vst::IAudioProcessor*>(effect);
   } catch (...) {
     return nullptr;

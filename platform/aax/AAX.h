@@ -16,6 +16,7 @@ constexpr AAX_Result AAX_ERROR_INVALID_CHUNK_ID = -20007;
 constexpr AAX_Result AAX_ERROR_INVALID_CHUNK_DATA = -20008;
 constexpr AAX_Result AAX_ERROR_INCORRECT_CHUNK_SIZE = -20009;
 constexpr AAX_Result AAX_ERROR_INVALID_ARGUMENT = -20010;
+constexpr AAX_Result AAX_ERROR_NO_VIEW = -20011;
 // Answers of ACFCanUnloadNow.
 constexpr AAX_Result ACF_OK = 0;
 constexpr AAX_Result ACF_FALSE = 1;
@@ -162,6 +163,18 @@ class AAX_IEffectParameters : public AAX_IACFUnknown {
   virtual AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* size) const = 0;
   virtual AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* chunk) const = 0;
   virtual AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) = 0;
+};
+
+// The editor object of one instance. The host initialises it with the instance's parameters
+// object, hands it a native parent window (an X11 Window id here; null takes it away), asks
+// its size in pixels and wakes it on its GUI timer.
+class AAX_IEffectGUI : public AAX_IACFUnknown {
+ public:
+  virtual AAX_Result Initialize(AAX_IEffectParameters* effect) = 0;
+  virtual AAX_Result Uninitialize() = 0;
+  virtual AAX_Result SetViewContainer(void* nativeParent) = 0;
+  virtual AAX_Result GetViewSize(int32_t* width, int32_t* height) const = 0;
+  virtual AAX_Result TimerWakeup() = 0;
 };
 
 // Signatures of the registered procedures.

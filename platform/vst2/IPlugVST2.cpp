@@ -75,12 +75,15 @@ IPlugVST2::IPlugVST2(std::unique_ptr<IPlugFormatBase> plug, const InstanceInfo& 
 }
 
 IPlugVST2::~IPlugVST2() {
+  mVst->CloseEditor();  // the editor's last words go to a living plug-in
   mPlug.reset();  // before its host link
 }
 
 void* IPlugVST2::GetHostCallback() const { return reinterpret_cast<void*>(mVst->mHost); }
 
 AEffect* IPlugVST2::GetAEffect() { return &mVst->mEffect; }
+
+void IPlugVST2::UpdateEditorFlag() { mVst->UpdateEditorFlag(); }
 
 Vst2Instance::Vst2Instance(IPlugVST2& wrapper, IPlugFormatBase& plug, audioMasterCallback host)
     : mWrapper(wrapper),
@@ -132,6 +135,7 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
       Open();
       return 0;
     case effClose: {
+      mEditor.Close();  // while the plug-in still hears its OnUIClose
       IPlugVST2* wrapper = &mWrapper;
       delete wrapper;  // deletes this object too: nothing may touch it afterwards
       return 0;
@@ -221,10 +225,15 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
     case effGetSpeakerArrangement:
       return GetSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement**>(value),
                                    static_cast<VstSpeakerArrangement**>(ptr));
-    case effEditIdle:
     case kEffIdle:
       mPlug.OnIdle();
       return 0;
+    case effVendorSpecific:
+    case effEditGetRect:
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+      return EditorRequest(opcode, index, value, ptr, opt);
     case effSetProcessPrecision:
       return value == kVstProcessPrecision32 || value == kVstProcessPrecision64 ? 1 : 0;
     default:

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/EditorWindow.h"
 #include "platform/IByteChunk.h"
 #include "platform/IHostLink.h"
 #include "platform/vst2/IPlugVST2.h"
@@ -48,6 +49,12 @@ struct Vst2Instance final : IHostLink {
 
   VstIntPtr CallHost(int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.f);
 
+  // --- Editor (Vst2Editor.cpp), host GUI thread. The has-editor flag follows the instance.
+  void UpdateEditorFlag();
+  VstIntPtr EditorRequest(int opcode, int index, VstIntPtr value, void* ptr, float opt);
+  // Closes the editor while the plug-in still lives (before it is deleted).
+  void CloseEditor() { mEditor.Close(); }
+
   AEffect mEffect{};
   IPlugVST2& mWrapper;
   IPlugFormatBase& mPlug;
@@ -65,6 +72,8 @@ struct Vst2Instance final : IHostLink {
   // Walks the bank's slots from pos: checks each stored state, or applies it and fills the slot.
   bool ForEachBankSlot(const IByteChunk& chunk, int pos, bool apply);
 
+  EditorWindow mEditor{mPlug};
+  ERect mEditorRect{};  // the editor's size as the host last asked for it
   IByteChunk mHostChunk;  // the last chunk handed to the host; valid until the next request
   Vst2SpeakerArrangement mInArrangement, mOutArrangement;
 

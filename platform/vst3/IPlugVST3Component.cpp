@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/IByteChunk.h"
+#include "platform/vst3/IPlugVST3View.h"
 #include "platform/vst3/Utf16.h"
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
@@ -41,11 +42,19 @@ IPlugVST3Component::IPlugVST3Component(std::unique_ptr<IPlugFormatBase> plug)
 }
 
 IPlugVST3Component::~IPlugVST3Component() {
+  mEditor.Close();
   if (mRunLoop) {
     mRunLoop->unregisterTimer(&mIdleTimer);
     mRunLoop->release();
   }
   mPlug->SetHostLink(nullptr);
+  if (mFactoryContext) mFactoryContext->release();
+}
+
+void IPlugVST3Component::SetFactoryContext(FUnknown* context) {
+  if (context) context->addRef();
+  if (mFactoryContext) mFactoryContext->release();
+  mFactoryContext = context;
 }
 
 tresult PLUGIN_API IPlugVST3Component::initialize(FUnknown* context) {
@@ -64,9 +73,14 @@ tresult PLUGIN_API IPlugVST3Component::initialize(FUnknown* context) {
       }
     }
     mPlug->OnParamReset(kReset);
+    mGuiThread = std::this_thread::get_id();
     // The host's GUI run loop, where it offers one, drives the idle work every 20 ms.
-    if (context && context->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&mRunLoop)) == kResultOk &&
-        mRunLoop) {
+    auto askRunLoop = [this](FUnknown* c) {
+      if (!c || c->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&mRunLoop)) != kResultOk)
+        mRunLoop = nullptr;
+      return mRunLoop != nullptr;
+    };
+    if (askRunLoop(context) || askRunLoop(mFactoryContext)) {
       if (mRunLoop->registerTimer(&mIdleTimer, 20) != kResultOk) {
         mRunLoop->release();
         mRunLoop = nullptr;
@@ -81,6 +95,7 @@ tresult PLUGIN_API IPlugVST3Component::initialize(FUnknown* context) {
 }
 
 tresult PLUGIN_API IPlugVST3Component::terminate() {
+  mEditor.Close();
   if (mRunLoop) {
     mRunLoop->unregisterTimer(&mIdleTimer);
     mRunLoop->release();
@@ -103,7 +118,7 @@ tresult PLUGIN_API IPlugVST3Component::setActive(TBool state) {
 }
 
 tresult PLUGIN_API IPlugVST3Component::getState(IBStream* stream) {
-  ServeHandOvers();
+  IdleFromHostCall();
   if (!stream) return kInvalidArgument;
   try {
     IByteChunk chunk;
@@ -241,7 +256,7 @@ sv::ParamValue PLUGIN_API IPlugVST3Component::plainParamToNormalized(sv::ParamID
 }
 
 sv::ParamValue PLUGIN_API IPlugVST3Component::getParamNormalized(sv::ParamID id) {
-  ServeHandOvers();
+  IdleFromHostCall();
   const IParam* p = mPlug->GetParam(static_cast<int>(id));
   return p ? p->GetNormalized() : 0.0;
 }
@@ -249,7 +264,7 @@ sv::ParamValue PLUGIN_API IPlugVST3Component::getParamNormalized(sv::ParamID id)
 // The host's controller side brings its copy in line; the change reaches the plug-in's
 // dispatch with the next block, as the host queues it for process.
 tresult PLUGIN_API IPlugVST3Component::setParamNormalized(sv::ParamID id, sv::ParamValue value) {
-  ServeHandOvers();
+  IdleFromHostCall();
   IParam* p = mPlug->GetParam(static_cast<int>(id));
   if (!p) return kInvalidArgument;
   if (!(value >= 0.0)) value = 0.0;
@@ -316,8 +331,34 @@ void IPlugVST3Component::RestartComponent(int32 flags) {
 }
 
 void IPlugVST3Component::Idle() {
+  if (mInIdle) return;  // a host call made from inside the idle work
+  mInIdle = true;
   ServeHandOvers();
   mPlug->OnIdle();
+  mLastIdle = std::chrono::steady_clock::now();
+  mInIdle = false;
+}
+
+void IPlugVST3Component::IdleFromHostCall() {
+  if (mRunLoop || mIdleDrivenByView || std::this_thread::get_id() != mGuiThread) {
+    ServeHandOvers();
+    return;
+  }
+  if (std::chrono::steady_clock::now() - mLastIdle >= std::chrono::milliseconds(20)) {
+    Idle();
+    mEditor.Tick();  // an open editor without a run loop at all ticks on these calls too
+  } else {
+    ServeHandOvers();
+  }
+}
+
+IPlugView* PLUGIN_API IPlugVST3Component::createView(FIDString name) {
+  if (!name || std::strcmp(name, sv::ViewType::kEditor) != 0 || !EditorWindow::Offered(*mPlug)) return nullptr;
+  try {
+    return new IPlugVST3View(*this);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 void IPlugVST3Component::ServeHandOvers() {

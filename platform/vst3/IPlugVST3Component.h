@@ -2,9 +2,11 @@
 // The VST3 face of one plug-in instance: component, audio processor and edit controller in
 // one object around the plug-in, and the plug-in's link back to its host.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
+#include "platform/EditorWindow.h"
 #include "platform/IHostLink.h"
 #include "platform/Relaxed.h"
 #include "platform/vst3/IPlugVST3ProcessorBase.h"
@@ -14,6 +16,7 @@
 namespace iplug::vst3 {
 
 class IPlugVST3Component;
+class IPlugVST3View;
 
 // Ticks the instance's idle work on the host's GUI run loop (every 20 ms).
 class IdleTimer : public Steinberg::Linux::ITimerHandler {
@@ -83,6 +86,21 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
 
   IPlugFormatBase& Plug() { return *mPlug; }
 
+  // --- Editor (host GUI thread): a view for "editor" while the instance offers one.
+  Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+  EditorWindow& Editor() { return mEditor; }
+  // The view whose window shows the editor now (a host may make a second view; the last
+  // attached one has the editor), or null.
+  IPlugVST3View* mEditorOwner = nullptr;
+  // The host's run loop from the initialise or factory context, or null.
+  Steinberg::Linux::IRunLoop* RunLoop() const { return mRunLoop; }
+  bool HasIdleTimer() const { return mRunLoop != nullptr; }
+  // An open view's timer runs the idle work (a host that offers its run loop only to views).
+  void SetIdleDrivenByView(bool driven) { mIdleDrivenByView = driven; }
+  // Host thread that creates the instance: the factory's host context, asked for a run loop
+  // when the initialise context has none.
+  void SetFactoryContext(Steinberg::FUnknown* context);
+
  private:
   bool OnAudioThread() const;
   void RestartComponent(Steinberg::int32 flags);
@@ -102,6 +120,15 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   Flag mGesturePending;
   IdleTimer mIdleTimer{*this};
   Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
+  Steinberg::FUnknown* mFactoryContext = nullptr;  // with a reference
+  // Hosts without a run loop: the idle work runs on their calls from the thread that
+  // initialised the instance (their GUI thread), at most once per tick.
+  std::thread::id mGuiThread{};
+  std::chrono::steady_clock::time_point mLastIdle{};
+  bool mIdleDrivenByView = false;
+  bool mInIdle = false;
+  void IdleFromHostCall();
+  EditorWindow mEditor{*mPlug};
 };
 
 }  // namespace iplug::vst3

@@ -13,6 +13,7 @@ CPluginFactory::CPluginFactory(const PFactoryInfo& info, CPluginFactory** clearO
     : mFactoryInfo(info), mClearOnDestroy(clearOnDestroy) {}
 
 CPluginFactory::~CPluginFactory() {
+  if (mHostContext) mHostContext->release();
   if (mClearOnDestroy && *mClearOnDestroy == this) *mClearOnDestroy = nullptr;
 }
 
@@ -96,7 +97,7 @@ tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString iid, 
   if (!cid || !iid) return kInvalidArgument;
   for (const ClassEntry& e : mClasses) {
     if (std::memcmp(e.info8.cid, cid, sizeof(TUID)) != 0) continue;
-    FUnknown* instance = e.create(nullptr);
+    FUnknown* instance = e.create(mHostContext);
     if (!instance) return kOutOfMemory;
     tresult r = instance->queryInterface(iid, obj);
     instance->release();  // the caller holds the reference queryInterface added
@@ -104,6 +105,13 @@ tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString iid, 
     return r;
   }
   return kNoInterface;
+}
+
+tresult PLUGIN_API CPluginFactory::setHostContext(FUnknown* context) {
+  if (context) context->addRef();
+  if (mHostContext) mHostContext->release();
+  mHostContext = context;
+  return kResultOk;
 }
 
 }  // namespace iplug::vst3

@@ -10,6 +10,7 @@ namespace iplug::vst3 {
 
 class CPluginFactory : public Steinberg::IPluginFactory3 {
  public:
+  // context: the factory's host context (an FUnknown*), or null.
   using CreateFunc = Steinberg::FUnknown* (*)(void* context);
 
   // clearOnDestroy: the module's pointer to this factory, cleared when the last reference goes.
@@ -36,7 +37,9 @@ class CPluginFactory : public Steinberg::IPluginFactory3 {
                                                void** obj) override;
   Steinberg::tresult PLUGIN_API getClassInfo2(Steinberg::int32 index, Steinberg::PClassInfo2* info) override;
   Steinberg::tresult PLUGIN_API getClassInfoUnicode(Steinberg::int32 index, Steinberg::PClassInfoW* info) override;
-  Steinberg::tresult PLUGIN_API setHostContext(Steinberg::FUnknown*) override { return Steinberg::kNotImplemented; }
+  // The host's context (its run loop, among others), kept with a reference and handed to
+  // every instance created afterwards.
+  Steinberg::tresult PLUGIN_API setHostContext(Steinberg::FUnknown* context) override;
 
  private:
   struct ClassEntry {
@@ -49,6 +52,7 @@ class CPluginFactory : public Steinberg::IPluginFactory3 {
   Steinberg::PFactoryInfo mFactoryInfo;
   std::vector<ClassEntry> mClasses;
   CPluginFactory** mClearOnDestroy;
+  Steinberg::FUnknown* mHostContext = nullptr;
 };
 
 }  // namespace iplug::vst3

@@ -2,6 +2,7 @@
 // interface headers declare them; one definition per binary lives here.
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -20,8 +21,11 @@ DEF_CLASS_IID(IParameterChanges)
 DEF_CLASS_IID(IParamValueQueue)
 }  // namespace Vst
 DEF_CLASS_IID(IPlugView)
+DEF_CLASS_IID(IPlugFrame)
+DEF_CLASS_IID(IPlugViewContentScaleSupport)
 namespace Linux {
 DEF_CLASS_IID(IRunLoop)
 DEF_CLASS_IID(ITimerHandler)
+DEF_CLASS_IID(IEventHandler)
 }  // namespace Linux
 }  // namespace Steinberg

@@ -71,6 +71,23 @@ struct HostOptions {
   std::string hostName = "Varnolt Host";  // what the plug-in learns as the host application
   int hostVersion = 0;                    // VST2: the host's vendor version (decimal digits, 7.3.0 is 70300)
   bool programChunk = false;              // VST2: state as the program chunk instead of the bank
+  bool offerRunLoop = true;               // VST3: the host context offers its GUI run loop
+};
+
+// The plug-in's editor inside a window of the tool (an X11 window id). The tool's one thread
+// is its GUI thread: it watches the descriptors and ticks the editor every 20 ms.
+class PluginEditor {
+ public:
+  virtual ~PluginEditor() = default;
+  // The editor's size in pixels.
+  virtual bool Size(int& width, int& height) = 0;
+  // Descriptors the plug-in asked the run loop to watch, and their turn when readable.
+  virtual std::vector<int> Descriptors() = 0;
+  virtual void OnReadable(int fd) = 0;
+  // The GUI thread's 20 ms turn (run loop timers, effEditIdle).
+  virtual void Tick() = 0;
+  // A size the plug-in asked its host for since the last call.
+  virtual bool TakeResizeRequest(int& width, int& height) = 0;
 };
 
 class PluginInstance {
@@ -110,6 +127,12 @@ class PluginInstance {
   virtual std::vector<HostEvent> TakeEvents() = 0;
   // The host name the plug-in was given.
   virtual std::string HostName() const = 0;
+
+  // Opens the editor inside parent at the host display scale; null with error set when the
+  // plug-in offers none or refuses. Closed when the object goes.
+  virtual std::unique_ptr<PluginEditor> OpenEditor(unsigned long parent, double scale, std::string& error) = 0;
+  // Whether the plug-in offers an editor at all (VST3: a view; VST2: the editor flag).
+  virtual bool HasEditor() = 0;
 };
 
 class PluginModule {

@@ -211,6 +211,35 @@ class Vst2Instance : public PluginInstance {
   std::vector<HostEvent> TakeEvents() override { return std::exchange(mEvents, {}); }
   std::string HostName() const override { return mOptions.hostName; }
 
+  bool HasEditor() override { return (mEffect->flags & effFlagsHasEditor) != 0; }
+  std::unique_ptr<PluginEditor> OpenEditor(unsigned long parent, double, std::string& error) override;
+  // The editor's host side: size, idle and the size the plug-in asked for.
+  class Editor : public PluginEditor {
+   public:
+    explicit Editor(Vst2Instance& inst) : mInst(inst) {}
+    ~Editor() override { mInst.Dispatch(effEditClose); }
+    bool Size(int& w, int& h) override {
+      ERect* r = nullptr;
+      if (!mInst.Dispatch(effEditGetRect, 0, 0, &r) || !r) return false;
+      w = r->right - r->left;
+      h = r->bottom - r->top;
+      return true;
+    }
+    std::vector<int> Descriptors() override { return {}; }
+    void OnReadable(int) override {}
+    void Tick() override { mInst.Dispatch(effEditIdle); }
+    bool TakeResizeRequest(int& w, int& h) override {
+      if (!mInst.mResizePending) return false;
+      mInst.mResizePending = false;
+      w = mInst.mResizeW;
+      h = mInst.mResizeH;
+      return true;
+    }
+
+   private:
+    Vst2Instance& mInst;
+  };
+
  private:
   static int Channels(const std::vector<uint64_t>& masks) {
     int n = 0;
@@ -225,7 +254,7 @@ class Vst2Instance : public PluginInstance {
     return self->OnHostRequest(opcode, index, value, ptr, opt);
   }
 
-  VstIntPtr OnHostRequest(int opcode, int index, VstIntPtr, void* ptr, float opt) {
+  VstIntPtr OnHostRequest(int opcode, int index, VstIntPtr value, void* ptr, float opt) {
     switch (opcode) {
       case audioMasterAutomate: Record(HostEvent::kPerformEdit, index, opt); return 0;
       case audioMasterBeginEdit: Record(HostEvent::kBeginEdit, index, 0.0); return 0;
@@ -241,9 +270,16 @@ class Vst2Instance : public PluginInstance {
         if (ptr) std::snprintf(static_cast<char*>(ptr), kVstMaxVendorStrLen, "%s", "Varnolt project");
         return ptr ? 1 : 0;
       case audioMasterGetVendorVersion: return mOptions.hostVersion;
+      case audioMasterSizeWindow:
+        if (index <= 0 || value <= 0) return 0;
+        mResizePending = true;
+        mResizeW = index;
+        mResizeH = static_cast<int>(value);
+        return 1;
       case audioMasterCanDo:
         return ptr && (!std::strcmp(static_cast<const char*>(ptr), "sendVstTimeInfo") ||
-                       !std::strcmp(static_cast<const char*>(ptr), "supplyIdle"))
+                       !std::strcmp(static_cast<const char*>(ptr), "supplyIdle") ||
+                       !std::strcmp(static_cast<const char*>(ptr), "sizeWindow"))
                    ? 1
                    : 0;
       default: return 0;
@@ -271,7 +307,26 @@ class Vst2Instance : public PluginInstance {
   std::vector<std::vector<float>> mInFloat, mOutFloat;
   std::vector<std::vector<double>> mInDouble, mOutDouble;
   std::vector<HostEvent> mEvents;
+  bool mResizePending = false;
+  int mResizeW = 0, mResizeH = 0;
 };
+
+std::unique_ptr<PluginEditor> Vst2Instance::OpenEditor(unsigned long parent, double scale, std::string& error) {
+  if (!HasEditor()) {
+    error = "the plug-in offers no editor";
+    return nullptr;
+  }
+  // The display scale as hosts that scale editors send it: 'PreS', 'AeCs', the factor.
+  if (scale != 1.0) Dispatch(effVendorSpecific, 0x50726553, 0x41654373, nullptr, static_cast<float>(scale));
+  // Hosts ask for the size first, to make the window the editor goes into.
+  ERect* r = nullptr;
+  Dispatch(effEditGetRect, 0, 0, &r);
+  if (!Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent))) {
+    error = "effEditOpen failed";
+    return nullptr;
+  }
+  return std::make_unique<Editor>(*this);
+}
 
 class Vst2Module : public PluginModule {
  public:

@@ -13,6 +13,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "tools/host/PluginBackend.h"
+#include "tools/host/Vst3Editor.h"
 #include "tools/host/Vst3HostObjects.h"
 
 namespace host {
@@ -38,7 +39,7 @@ std::string Field(const char* s, size_t n) { return std::string(s, strnlen(s, n)
 class Vst3Instance : public PluginInstance {
  public:
   Vst3Instance(const HostOptions& options)
-      : mApp(options.hostName),
+      : mApp(options.hostName, options.offerRunLoop),
         mHandler([this](int kind, sv::ParamID id, double value, int32 flags) { OnHandler(kind, id, value, flags); }) {}
 
   ~Vst3Instance() override {
@@ -278,6 +279,10 @@ class Vst3Instance : public PluginInstance {
     const_cast<HostApplication&>(mApp).getName(s);
     return Narrow(s, 128);
   }
+  std::unique_ptr<PluginEditor> OpenEditor(unsigned long parent, double scale, std::string& error) override {
+    return OpenVst3Editor(mController, mApp, parent, scale, error);
+  }
+  bool HasEditor() override { return Vst3HasEditor(mController); }
 
  private:
   const double* Silence(int nFrames) {

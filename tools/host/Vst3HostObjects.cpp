@@ -27,7 +27,7 @@ tresult PLUGIN_API HostApplication::queryInterface(const TUID iid, void** obj) {
     *obj = static_cast<sv::IHostApplication*>(this);
     return kResultOk;
   }
-  if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid)) {
+  if (mOfferRunLoop && FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid)) {
     *obj = static_cast<Linux::IRunLoop*>(this);
     return kResultOk;
   }
@@ -57,7 +57,8 @@ tresult PLUGIN_API HostApplication::unregisterTimer(Linux::ITimerHandler* handle
 
 void HostApplication::RunTimers() {
   std::vector<Linux::ITimerHandler*> timers = mTimers;
-  for (auto* t : timers) t->onTimer();
+  for (auto* t : timers)  // a timer may unregister another
+    if (std::find(mTimers.begin(), mTimers.end(), t) != mTimers.end()) t->onTimer();
 }
 
 tresult PLUGIN_API ComponentHandler::queryInterface(const TUID iid, void** obj) { return Answer(this, iid, obj); }

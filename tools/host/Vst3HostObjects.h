@@ -27,7 +27,9 @@ namespace sv = Steinberg::Vst;
 
 class HostApplication : public sv::IHostApplication, public sb::Linux::IRunLoop {
  public:
-  explicit HostApplication(std::string name) : mName(std::move(name)) {}
+  // offerRunLoop: the context answers for IRunLoop (the tool plays a host without one otherwise).
+  explicit HostApplication(std::string name, bool offerRunLoop = true)
+      : mName(std::move(name)), mOfferRunLoop(offerRunLoop) {}
   sb::tresult PLUGIN_API queryInterface(const sb::TUID iid, void** obj) override;
   HOST_FIXED_REFCOUNT
   sb::tresult PLUGIN_API getName(sv::String128 name) override;
@@ -47,6 +49,7 @@ class HostApplication : public sv::IHostApplication, public sb::Linux::IRunLoop 
 
  private:
   std::string mName;
+  bool mOfferRunLoop;
   std::vector<sb::Linux::ITimerHandler*> mTimers;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/host/Automix.h"
+#include "tools/host/EditorSession.h"
 #include "tools/host/GainPlot.h"
 #include "tools/host/PluginBackend.h"
 #include "tools/host/Session.h"
@@ -294,6 +295,7 @@ const std::vector<Command> kCommands = {
          kRunOptions,
      RunCommand},
     {"automix", "PLUGIN --out MIX.wav [options] SPEAKER.wav... | MULTICHANNEL.wav", kAutomixHelp, AutomixCommand},
+    {"editor", kEditorUsage, kEditorHelp, EditorCommand},
     {"plot", "CSV PNG [--title TEXT] [--names A,B,...] [--timeline CSV]",
      "Draws an automation CSV (time_s, then one gain column in dB per channel) as gains in dB over\n"
      "time into a PNG.\n"

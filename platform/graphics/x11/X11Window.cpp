@@ -1,0 +1,405 @@
+#include "platform/graphics/x11/X11Window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace iplug::x11 {
+
+namespace {
+
+// XEmbed protocol words.
+constexpr long kXEmbedVersion = 0;
+constexpr unsigned long kXEmbedMapped = 1 << 0;
+constexpr long kXEmbedEmbeddedNotify = 0;
+
+constexpr unsigned long kDoubleClickMs = 250;
+constexpr int kDoubleClickPx = 5;
+
+// --- The error trap: one process-wide handler while any trap lives.
+std::mutex gTrapLock;
+int gTrapDepth = 0;
+XErrorHandler gPreviousHandler = nullptr;
+std::map<Display*, int> gTrapErrors;  // displays under a trap -> errors seen
+
+int TrapHandler(Display* display, XErrorEvent* event) {
+  {
+    std::lock_guard<std::mutex> lock(gTrapLock);
+    auto it = gTrapErrors.find(display);
+    if (it != gTrapErrors.end()) {
+      ++it->second;
+      return 0;
+    }
+  }
+  return gPreviousHandler ? gPreviousHandler(display, event) : 0;
+}
+
+}  // namespace
+
+ScopedXErrorTrap::ScopedXErrorTrap(Display* display) : mDisplay(display), mErrorsAtStart(0) {
+  std::lock_guard<std::mutex> lock(gTrapLock);
+  if (gTrapDepth++ == 0) gPreviousHandler = XSetErrorHandler(TrapHandler);
+  mErrorsAtStart = gTrapErrors[display];  // nested traps on one display share the count
+}
+
+ScopedXErrorTrap::~ScopedXErrorTrap() {
+  if (mDisplay) XSync(mDisplay, False);  // errors of our requests arrive while we still listen
+  std::lock_guard<std::mutex> lock(gTrapLock);
+  if (--gTrapDepth == 0) {
+    XSetErrorHandler(gPreviousHandler);
+    gPreviousHandler = nullptr;
+    gTrapErrors.clear();
+  }
+}
+
+int ScopedXErrorTrap::Errors() const {
+  if (mDisplay) XSync(mDisplay, False);
+  std::lock_guard<std::mutex> lock(gTrapLock);
+  auto it = gTrapErrors.find(mDisplay);
+  return it == gTrapErrors.end() ? 0 : it->second - mErrorsAtStart;
+}
+
+PixelRect PixelRect::Union(const PixelRect& o) const {
+  if (Empty()) return o;
+  if (o.Empty()) return *this;
+  const int l = std::min(x, o.x), t = std::min(y, o.y);
+  const int r = std::max(x + w, o.x + o.w), b = std::max(y + h, o.y + o.h);
+  return {l, t, r - l, b - t};
+}
+
+PixelRect PixelRect::Intersect(const PixelRect& o) const {
+  const int l = std::max(x, o.x), t = std::max(y, o.y);
+  const int r = std::min(x + w, o.x + o.w), b = std::min(y + h, o.y + o.h);
+  if (r <= l || b <= t) return {};
+  return {l, t, r - l, b - t};
+}
+
+bool X11Window::Open(unsigned long parent, int w, int h, std::string* error) {
+  Close();
+  auto fail = [&](const char* why) {
+    if (error) *error = why;
+    Close();
+    return false;
+  };
+  if (!parent) return fail("no parent window");
+  mDisplay = XOpenDisplay(nullptr);
+  if (!mDisplay) return fail("cannot open the X display");
+  mWidth = std::max(1, w);
+  mHeight = std::max(1, h);
+  mParent = parent;
+  mGone = mEmbedded = mFocused = mCaptured = mCursorHidden = mCursorLocked = mGrabbed = false;
+  mExposed = {};
+  // The trap must be gone before a failure closes the display.
+  const char* why = nullptr;
+  {
+    ScopedXErrorTrap trap(mDisplay);
+    XWindowAttributes parentAttrs;
+    if (!XGetWindowAttributes(mDisplay, parent, &parentAttrs) || trap.Errors()) {
+      mParent = 0;
+      why = "the parent window does not exist";
+    } else {
+      XSetWindowAttributes attrs{};
+      attrs.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                         LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask |
+                         PropertyChangeMask;
+      attrs.background_pixmap = None;
+      attrs.backing_store = WhenMapped;
+      const int screen = DefaultScreen(mDisplay);
+      mWindow = XCreateWindow(mDisplay, parent, 0, 0, mWidth, mHeight, 0, DefaultDepth(mDisplay, screen), InputOutput,
+                              DefaultVisual(mDisplay, screen), CWEventMask | CWBackPixmap | CWBackingStore, &attrs);
+      mXEmbedInfoAtom = XInternAtom(mDisplay, "_XEMBED_INFO", False);
+      mXEmbedAtom = XInternAtom(mDisplay, "_XEMBED", False);
+      // Not mapped yet: hosts that map by the flag would otherwise race with us.
+      SetXEmbedInfo(0);
+      XMapWindow(mDisplay, mWindow);
+      mGC = reinterpret_cast<unsigned long>(XCreateGC(mDisplay, mWindow, 0, nullptr));
+      if (trap.Errors()) why = "the editor window was refused";  // the parent went meanwhile
+    }
+  }
+  if (why) return fail(why);
+  return true;
+}
+
+void X11Window::Close() {
+  if (!mDisplay) return;
+  {
+    ScopedXErrorTrap trap(mDisplay);
+    if (mGrabbed && !mGone) XUngrabPointer(mDisplay, CurrentTime);
+    mCaptured = mCursorHidden = mGrabbed = false;
+    if (mFocused) SetKeyboardFocus(false);
+    if (mGC) XFreeGC(mDisplay, reinterpret_cast<GC>(mGC));
+    mGC = 0;
+    // Our window goes with the parent when the host destroyed that first: then only the id is left.
+    if (mWindow && !mGone) XDestroyWindow(mDisplay, mWindow);
+    if (mBlankCursor) XFreeCursor(mDisplay, mBlankCursor);
+    if (mShapeCursor) XFreeCursor(mDisplay, mShapeCursor);
+    XSync(mDisplay, False);
+  }
+  XCloseDisplay(mDisplay);
+  mDisplay = nullptr;
+  mWindow = mParent = mBlankCursor = mShapeCursor = 0;
+  mShape = 0;
+}
+
+int X11Window::FileDescriptor() const { return mDisplay ? ConnectionNumber(mDisplay) : -1; }
+
+void X11Window::SetXEmbedInfo(unsigned long flags) {
+  const long info[2] = {kXEmbedVersion, static_cast<long>(flags)};
+  XChangeProperty(mDisplay, mWindow, mXEmbedInfoAtom, mXEmbedInfoAtom, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(info), 2);
+}
+
+void X11Window::Resize(int w, int h) {
+  w = std::max(1, w);
+  h = std::max(1, h);
+  if (!mDisplay || (w == mWidth && h == mHeight)) return;
+  mWidth = w;
+  mHeight = h;
+  ScopedXErrorTrap trap(mDisplay);
+  if (!mGone) XResizeWindow(mDisplay, mWindow, w, h);
+}
+
+void X11Window::Pump() {
+  if (!mDisplay) return;
+  ScopedXErrorTrap trap(mDisplay);
+  // Xlib may already hold events read with an earlier reply while the descriptor stays quiet.
+  while (XEventsQueued(mDisplay, QueuedAfterReading) > 0) {
+    XEvent e;
+    XNextEvent(mDisplay, &e);
+    Handle(e);
+  }
+  XFlush(mDisplay);
+}
+
+void X11Window::RepairExposed() {
+  if (!mDisplay || mGone) return;
+  const PixelRect area = mExposed.Intersect({0, 0, mWidth, mHeight});
+  mExposed = {};
+  if (!area.Empty()) Present(mListener.OnX11BackBuffer(), &area, 1);
+}
+
+void X11Window::Present(cairo_surface_t* backBuffer, const PixelRect* areas, int count) {
+  if (!mDisplay || mGone || !backBuffer || count <= 0 || !mGC) return;
+  if (cairo_image_surface_get_format(backBuffer) != CAIRO_FORMAT_RGB24 &&
+      cairo_image_surface_get_format(backBuffer) != CAIRO_FORMAT_ARGB32)
+    return;
+  cairo_surface_flush(backBuffer);
+  const int bw = cairo_image_surface_get_width(backBuffer), bh = cairo_image_surface_get_height(backBuffer);
+  const int stride = cairo_image_surface_get_stride(backBuffer);
+  unsigned char* data = cairo_image_surface_get_data(backBuffer);
+  if (!data) return;
+  ScopedXErrorTrap trap(mDisplay);
+  const int screen = DefaultScreen(mDisplay);
+  Visual* visual = DefaultVisual(mDisplay, screen);
+  const int depth = DefaultDepth(mDisplay, screen);
+  // The buffer's pixels as they are (0x00RRGGBB words in this machine's byte order); Xlib
+  // converts where the server's order or format differs.
+  XImage* image = XCreateImage(mDisplay, visual, depth, ZPixmap, 0, reinterpret_cast<char*>(data), bw, bh, 32, stride);
+  if (!image) return;
+  image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  image->bits_per_pixel = 32;
+  const bool direct = depth == 24 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
+                      visual->blue_mask == 0xff;
+  const PixelRect all{0, 0, std::min(bw, mWidth), std::min(bh, mHeight)};
+  for (int i = 0; i < count; ++i) {
+    const PixelRect r = areas[i].Intersect(all);
+    if (r.Empty()) continue;
+    if (direct) {
+      XPutImage(mDisplay, mWindow, reinterpret_cast<GC>(mGC), image, r.x, r.y, r.x, r.y, r.w, r.h);
+    } else {  // another visual: convert through the server's own format
+      XImage* converted = XGetImage(mDisplay, mWindow, r.x, r.y, r.w, r.h, AllPlanes, ZPixmap);
+      if (!converted) continue;
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) {
+          const uint32_t p = reinterpret_cast<const uint32_t*>(data + (r.y + y) * stride)[r.x + x];
+          const unsigned long px = (((p >> 16) & 0xff) * visual->red_mask / 0xff & visual->red_mask) |
+                                   (((p >> 8) & 0xff) * visual->green_mask / 0xff & visual->green_mask) |
+                                   ((p & 0xff) * visual->blue_mask / 0xff & visual->blue_mask);
+          XPutPixel(converted, x, y, px);
+        }
+      XPutImage(mDisplay, mWindow, reinterpret_cast<GC>(mGC), converted, 0, 0, r.x, r.y, r.w, r.h);
+      XDestroyImage(converted);
+    }
+  }
+  image->data = nullptr;  // the pixels stay the back buffer's
+  XDestroyImage(image);
+  XFlush(mDisplay);
+}
+
+int X11Window::Mods(unsigned int state) const {
+  int m = 0;
+  if (state & ShiftMask) m |= kModShift;
+  if (state & ControlMask) m |= kModCtrl;
+  if (state & Mod1Mask) m |= kModAlt;
+  return m;
+}
+
+void X11Window::Handle(XEvent& e) {
+  if (e.xany.window != mWindow) return;
+  switch (e.type) {
+    case Expose:
+      mExposed = mExposed.Union({e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height});
+      break;
+    case DestroyNotify:
+      if (e.xdestroywindow.window == mWindow) mGone = true;
+      break;
+    case ClientMessage:
+      if (e.xclient.message_type == mXEmbedAtom && e.xclient.format == 32 &&
+          e.xclient.data.l[1] == kXEmbedEmbeddedNotify) {
+        mEmbedded = true;
+        SetXEmbedInfo(kXEmbedMapped);
+      }
+      break;
+    case ButtonPress: {
+      const int b = static_cast<int>(e.xbutton.button);
+      const int mods = Mods(e.xbutton.state);
+      const float x = static_cast<float>(e.xbutton.x), y = static_cast<float>(e.xbutton.y);
+      if (b >= 4 && b <= 7) {  // wheel steps; 6 and 7 are horizontal and not used
+        if (b <= 5) mListener.OnX11Wheel(x, y, b == 4 ? 1.f : -1.f, mods);
+        break;
+      }
+      if (b < 1 || b > 3) break;
+      bool dbl = false;
+      if (b == 1) {
+        dbl = !mLastWasDouble && e.xbutton.time - mLastPressTime <= kDoubleClickMs &&
+              std::abs(e.xbutton.x - mLastPressX) <= kDoubleClickPx &&
+              std::abs(e.xbutton.y - mLastPressY) <= kDoubleClickPx;
+        mLastWasDouble = dbl;
+        mLastPressTime = e.xbutton.time;
+        mLastPressX = e.xbutton.x;
+        mLastPressY = e.xbutton.y;
+      }
+      mListener.OnX11MouseDown(x, y, b, mods, dbl);
+      break;
+    }
+    case ButtonRelease: {
+      const int b = static_cast<int>(e.xbutton.button);
+      if (b < 1 || b > 3) break;
+      mListener.OnX11MouseUp(static_cast<float>(e.xbutton.x), static_cast<float>(e.xbutton.y), b,
+                             Mods(e.xbutton.state));
+      break;
+    }
+    case MotionNotify: {
+      // Only the latest position of a burst of motion matters; a press or release between
+      // two moves keeps its place.
+      while (XEventsQueued(mDisplay, QueuedAlready) > 0) {
+        XEvent next;
+        XPeekEvent(mDisplay, &next);
+        if (next.type != MotionNotify || next.xany.window != mWindow) break;
+        XNextEvent(mDisplay, &e);
+      }
+      const unsigned s = e.xmotion.state;
+      const int buttons = ((s & Button1Mask) ? 1 : 0) | ((s & Button2Mask) ? 2 : 0) | ((s & Button3Mask) ? 4 : 0);
+      mListener.OnX11MouseMove(static_cast<float>(e.xmotion.x), static_cast<float>(e.xmotion.y), buttons,
+                               Mods(s));
+      break;
+    }
+    case LeaveNotify:
+      if (e.xcrossing.mode == NotifyNormal && !mCaptured) mListener.OnX11MouseOut();
+      break;
+    case KeyPress:
+    case KeyRelease: {
+      char latin1[32] = {};
+      KeySym sym = 0;
+      const int n = XLookupString(&e.xkey, latin1, sizeof latin1 - 1, &sym, nullptr);
+      std::string utf8;
+      for (int i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(latin1[i]);
+        if (c < 0x20 || c == 0x7f) continue;  // control characters are keys, not text
+        if (c < 0x80) {
+          utf8 += static_cast<char>(c);
+        } else {
+          utf8 += static_cast<char>(0xC0 | (c >> 6));
+          utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+      }
+      mListener.OnX11Key(sym, utf8, e.type == KeyPress, Mods(e.xkey.state));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void X11Window::SetKeyboardFocus(bool focus) {
+  if (!mDisplay || mGone || focus == mFocused) return;
+  ScopedXErrorTrap trap(mDisplay);
+  if (focus) {
+    Window before = 0;
+    XGetInputFocus(mDisplay, &before, &mFocusRevertBefore);
+    mFocusBefore = before;
+    XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
+  } else if (mFocusBefore && mFocusBefore != static_cast<unsigned long>(PointerRoot)) {
+    XSetInputFocus(mDisplay, mFocusBefore, mFocusRevertBefore, CurrentTime);
+  } else {
+    XSetInputFocus(mDisplay, mParent, RevertToParent, CurrentTime);
+  }
+  mFocused = focus;
+}
+
+void X11Window::SetCapture(bool capture) {
+  mCaptured = capture;
+  Grab();
+}
+
+void X11Window::SetCursorHidden(bool hidden, bool lock) {
+  if (!mDisplay || mGone || hidden == mCursorHidden) return;
+  ScopedXErrorTrap trap(mDisplay);
+  if (hidden) {
+    mCursorLocked = lock;
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0;
+    unsigned mask = 0;
+    XQueryPointer(mDisplay, mWindow, &root, &child, &rx, &ry, &mDragX, &mDragY, &mask);
+  } else if (mCursorLocked) {
+    XWarpPointer(mDisplay, None, mWindow, 0, 0, 0, 0, mDragX, mDragY);
+  }
+  mCursorHidden = hidden;
+  Grab();
+}
+
+void X11Window::SetCursorShape(unsigned shape) {
+  if (!mDisplay || mGone || shape == mShape) return;
+  ScopedXErrorTrap trap(mDisplay);
+  const unsigned long old = mShapeCursor;
+  mShapeCursor = shape ? XCreateFontCursor(mDisplay, shape) : 0;
+  XDefineCursor(mDisplay, mWindow, mShapeCursor);  // None: the parent's cursor
+  if (old) XFreeCursor(mDisplay, old);
+  mShape = shape;
+  XFlush(mDisplay);
+}
+
+// One pointer grab serves both capture and the hidden cursor (a grab can carry a cursor).
+void X11Window::Grab() {
+  if (!mDisplay || mGone) return;
+  ScopedXErrorTrap trap(mDisplay);
+  if (mGrabbed) {
+    XUngrabPointer(mDisplay, CurrentTime);
+    mGrabbed = false;
+  }
+  if (mCursorHidden && !mBlankCursor) {
+    static const char empty[8] = {};
+    Pixmap pixmap = XCreateBitmapFromData(mDisplay, mWindow, empty, 8, 8);
+    XColor black{};
+    mBlankCursor = XCreatePixmapCursor(mDisplay, pixmap, pixmap, &black, &black, 0, 0);
+    XFreePixmap(mDisplay, pixmap);
+  }
+  if (mCaptured || mCursorHidden) {
+    mGrabbed = XGrabPointer(mDisplay, mWindow, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                            GrabModeAsync, GrabModeAsync, None, mCursorHidden ? mBlankCursor : None,
+                            CurrentTime) == GrabSuccess;
+  }
+  XFlush(mDisplay);
+}
+
+}  // namespace iplug::x11

@@ -1,0 +1,102 @@
+// The AAX build's editor object, driven by the recording fake host: it opens and closes the
+// instance's editor through the framework's delegate, in an X11 window of a private server.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+// clang-format on
+#include <dlfcn.h>
+
+#include "tests/aax/FakeAAXHost.h"
+#include "tests/support/Xvfb.h"
+
+namespace varnolt::test {
+namespace {
+
+using RegisterFn = AAX_Result (*)(AAX_IHostServices*, AAX_ICollection**);
+
+class AAXEditor : public testing::Test {
+ protected:
+  void SetUp() override {
+    mLib = dlopen(AAX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(mLib, nullptr) << dlerror();
+    auto reg = reinterpret_cast<RegisterFn>(dlsym(mLib, "ACFRegisterPlugin"));
+    ASSERT_TRUE(reg);
+    ASSERT_EQ(reg(&mHost, nullptr), AAX_SUCCESS);
+    const auto& procs = mHost.collection.descriptors[0]->procs;
+    auto create = reinterpret_cast<AAX_CreateEffectParametersProc>(procs.at(AAX_eProcPtrID_Create_EffectParameters));
+    auto createGUI = reinterpret_cast<AAX_CreateEffectGUIProc>(procs.at(AAX_eProcPtrID_Create_EffectGUI));
+    mEffect = create();
+    ASSERT_TRUE(mEffect);
+    ASSERT_EQ(mEffect->Initialize(&mController), AAX_SUCCESS);
+    mGUI = static_cast<AAX_IEffectGUI*>(createGUI());
+    ASSERT_TRUE(mGUI);
+  }
+  void TearDown() override {
+    if (mGUI) mGUI->Release();
+    if (mEffect) {
+      mEffect->Uninitialize();
+      mEffect->Release();
+    }
+    if (mLib) dlclose(mLib);
+  }
+
+  FakeHostServices mHost;
+  FakeController mController;
+  void* mLib = nullptr;
+  AAX_IEffectParameters* mEffect = nullptr;
+  AAX_IEffectGUI* mGUI = nullptr;
+};
+
+TEST_F(AAXEditor, NeedsTheInstanceBeforeAnyView) {
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(mGUI->GetViewSize(&w, &h), AAX_ERROR_NO_VIEW);
+  EXPECT_EQ(mGUI->SetViewContainer(reinterpret_cast<void*>(1)), AAX_ERROR_NULL_OBJECT);
+  EXPECT_EQ(mGUI->TimerWakeup(), AAX_ERROR_NULL_OBJECT);
+  EXPECT_EQ(mGUI->Initialize(nullptr), AAX_ERROR_NULL_OBJECT);
+  ASSERT_EQ(mGUI->Initialize(mEffect), AAX_SUCCESS);
+  EXPECT_EQ(mGUI->GetViewSize(&w, &h), AAX_SUCCESS);
+  EXPECT_EQ(w, 875);
+  EXPECT_EQ(h, 580);
+  EXPECT_EQ(mGUI->TimerWakeup(), AAX_SUCCESS);  // the idle work runs with no view
+  // The editor object holds the instance: the host's release leaves it alive until Uninitialize.
+  mEffect->Uninitialize();
+  mEffect->Release();
+  mEffect = nullptr;
+  EXPECT_EQ(mGUI->TimerWakeup(), AAX_SUCCESS);
+  EXPECT_EQ(mGUI->Uninitialize(), AAX_SUCCESS);
+}
+
+TEST_F(AAXEditor, OpensAndClosesTheEditorInTheHostsWindow) {
+  XvfbServer server;
+  if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed: the editor window test needs it";
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 875, 580, 0, 0, 0);
+  XMapWindow(d, parent);
+  XSync(d, False);
+  ASSERT_EQ(mGUI->Initialize(mEffect), AAX_SUCCESS);
+  auto children = [&] {
+    Window root, p, *list = nullptr;
+    unsigned n = 0;
+    XQueryTree(d, parent, &root, &p, &list, &n);
+    if (list) XFree(list);
+    return n;
+  };
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(mGUI->SetViewContainer(reinterpret_cast<void*>(parent)), AAX_SUCCESS);
+    EXPECT_EQ(mGUI->TimerWakeup(), AAX_SUCCESS);
+    EXPECT_EQ(children(), 1u);
+    EXPECT_EQ(mGUI->SetViewContainer(nullptr), AAX_SUCCESS);
+    XSync(d, False);
+    EXPECT_EQ(children(), 0u);
+  }
+  // Opened again and left open: Uninitialize closes it.
+  ASSERT_EQ(mGUI->SetViewContainer(reinterpret_cast<void*>(parent)), AAX_SUCCESS);
+  EXPECT_EQ(mGUI->Uninitialize(), AAX_SUCCESS);
+  XSync(d, False);
+  EXPECT_EQ(children(), 0u);
+  XCloseDisplay(d);
+}
+
+}  // namespace
+}  // namespace varnolt::test

@@ -1,0 +1,123 @@
+// The bundle loaded directly: whose run loop ticks an instance (the initialise context's, else
+// the factory's host context's), and the editor view's answers to a host's calls around it.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "tools/host/Vst3HostObjects.h"
+
+namespace vst3test {
+namespace {
+
+using namespace Steinberg;
+namespace sv = Steinberg::Vst;
+using host::vst3::HostApplication;
+
+const char kClassId[16] = {'\x0D', '\xE7', '\xAE', '\xF2', '\xDE', '\x00', '\x4E', '\x4F',
+                           'K',    'L',    'D',    'R',    'K',    'd',    '5',    '4'};
+
+IPluginFactory3* Factory() {
+  void* lib = dlopen(VST3_BUNDLE "/Contents/x86_64-linux/Varnolt.so", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return nullptr;
+  auto get = reinterpret_cast<IPluginFactory* (*)()>(dlsym(lib, "GetPluginFactory"));
+  IPluginFactory* f = get ? get() : nullptr;
+  IPluginFactory3* f3 = nullptr;
+  if (f) f->queryInterface(IPluginFactory3::iid, reinterpret_cast<void**>(&f3));
+  if (f) f->release();
+  return f3;
+}
+
+struct RunLoopCase {
+  const char* name;
+  bool factoryContext, factoryLoop, initLoop;
+  int factoryTimers, initTimers;  // timers registered on each after initialize
+};
+
+class RunLoopOfInstance : public testing::TestWithParam<RunLoopCase> {};
+
+TEST_P(RunLoopOfInstance, IsTheInitialiseContextsElseTheFactorys) {
+  const RunLoopCase& c = GetParam();
+  IPluginFactory3* f = Factory();
+  ASSERT_TRUE(f);
+  HostApplication factoryApp("Factory Host", c.factoryLoop), initApp("REAPER", c.initLoop);
+  if (c.factoryContext) ASSERT_EQ(f->setHostContext(static_cast<sv::IHostApplication*>(&factoryApp)), kResultOk);
+  sv::IComponent* comp = nullptr;
+  ASSERT_EQ(f->createInstance(kClassId, sv::IComponent::iid, reinterpret_cast<void**>(&comp)), kResultOk);
+  f->setHostContext(nullptr);  // instances made before keep what they were given
+  ASSERT_EQ(comp->initialize(static_cast<sv::IHostApplication*>(&initApp)), kResultOk);
+  EXPECT_EQ(factoryApp.NumTimers(), c.factoryTimers);
+  EXPECT_EQ(initApp.NumTimers(), c.initTimers);
+  comp->terminate();
+  EXPECT_EQ(factoryApp.NumTimers() + initApp.NumTimers(), 0);
+  comp->release();
+  f->release();
+}
+
+const RunLoopCase kRunLoopCases[] = {
+    {"InitialiseContext", false, false, true, 0, 1},
+    {"InitialiseContextFirst", true, true, true, 0, 1},
+    {"FactoryContext", true, true, false, 1, 0},
+    {"None", true, false, false, 0, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Hosts, RunLoopOfInstance, testing::ValuesIn(kRunLoopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The view before and without a window: what hosts ask in their own order.
+TEST(EditorView, AnswersBeforeAnyWindowAndRefusesWhatItCannotShow) {
+  IPluginFactory3* f = Factory();
+  ASSERT_TRUE(f);
+  HostApplication app("REAPER");
+  sv::IComponent* comp = nullptr;
+  ASSERT_EQ(f->createInstance(kClassId, sv::IComponent::iid, reinterpret_cast<void**>(&comp)), kResultOk);
+  ASSERT_EQ(comp->initialize(static_cast<sv::IHostApplication*>(&app)), kResultOk);
+  sv::IEditController* ctl = nullptr;
+  ASSERT_EQ(comp->queryInterface(sv::IEditController::iid, reinterpret_cast<void**>(&ctl)), kResultOk);
+
+  EXPECT_EQ(ctl->createView("not an editor"), nullptr);
+  EXPECT_EQ(ctl->createView(nullptr), nullptr);
+  IPlugView* view = ctl->createView(sv::ViewType::kEditor);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+  EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultFalse);
+  ViewRect r;
+  ASSERT_EQ(view->getSize(&r), kResultOk);
+  EXPECT_EQ(r.getWidth(), 875);
+  EXPECT_EQ(r.getHeight(), 580);
+  EXPECT_EQ(view->getSize(nullptr), kInvalidArgument);
+  // The host's display scale applies before the window exists; nonsense factors are refused.
+  IPlugViewContentScaleSupport* scale = nullptr;
+  ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
+  EXPECT_EQ(scale->setContentScaleFactor(2.f), kResultOk);
+  EXPECT_EQ(scale->setContentScaleFactor(0.f), kResultFalse);
+  scale->release();
+  ASSERT_EQ(view->getSize(&r), kResultOk);
+  EXPECT_EQ(r.getWidth(), 1750);
+  // The size is the editor's: a host's other size is answered with it.
+  EXPECT_EQ(view->canResize(), kResultFalse);
+  ViewRect wanted(0, 0, 300, 200);
+  EXPECT_EQ(view->checkSizeConstraint(&wanted), kResultTrue);
+  EXPECT_EQ(wanted.getWidth(), 1750);
+  EXPECT_EQ(wanted.getHeight(), 1160);
+  // No window: nothing to attach to.
+  EXPECT_EQ(view->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultFalse);
+  EXPECT_EQ(view->attached(reinterpret_cast<void*>(1), kPlatformTypeHWND), kResultFalse);
+  EXPECT_EQ(view->removed(), kResultOk);
+  EXPECT_EQ(view->setFrame(nullptr), kResultOk);
+  // Keys the host sends are the host's.
+  EXPECT_EQ(view->onKeyDown(' ', 0, 0), kResultFalse);
+  view->release();
+
+  ctl->release();
+  comp->terminate();
+  comp->release();
+  f->release();
+}
+
+}  // namespace
+}  // namespace vst3test

@@ -1,0 +1,420 @@
+// The built deliverables' editors in real X11 windows, opened through their real entry points
+// by the host tool's own code (a VST3 view in a frame with a run loop; VST2's editor requests),
+// driven with XTest as a user would, and the idle work that runs with the editor closed.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// clang-format on
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ParamIds.h"
+#include "tests/support/Xvfb.h"
+#include "tools/host/EditorSession.h"
+#include "tools/host/PluginBackend.h"
+
+namespace varnolt::test {
+namespace {
+
+using host::EditorSession;
+using host::HostOptions;
+using host::PluginInstance;
+using host::PluginModule;
+
+struct Deliverable {
+  const char* name;
+  const char* path;
+};
+const Deliverable kDeliverables[] = {{"VST3", VST3_BUNDLE}, {"VST2", VST2_LIBRARY}};
+
+// Unscaled centres of two controls of the layout.
+constexpr int kSpeechSwitchX = 143, kSpeechSwitchY = 95;
+constexpr int kStrengthKnobX = 242, kStrengthKnobY = 82;
+constexpr int kMainVolumeKnobX = 824, kMainVolumeKnobY = 292;
+
+// Runs blocks of silence through an instance, as a playing host does.
+struct Player {
+  static constexpr int kBlock = 480;  // 10 ms at 48 kHz: two blocks per tick
+  explicit Player(PluginInstance& i) : inst(i), in(64, std::vector<double>(kBlock)), out(64, std::vector<double>(kBlock)) {
+    for (auto& v : in) ip.push_back(v.data());
+    for (auto& v : out) op.push_back(v.data());
+    EXPECT_TRUE(inst.Setup(48000.0, kBlock, true));
+    EXPECT_TRUE(inst.SetActive(true));
+  }
+  ~Player() { inst.SetActive(false); }
+  void Block() {
+    EXPECT_TRUE(inst.Process(ip.data(), 64, op.data(), 64, kBlock, t));
+    t.samplePos += kBlock;
+  }
+  // The latency the plug-in reported in its last message, or -1 when it sent none.
+  int TakeLatency() {
+    int latency = -1;
+    for (const auto& e : inst.TakeEvents())
+      if (e.kind == host::HostEvent::kLatency) latency = static_cast<int>(e.value);
+    return latency;
+  }
+  PluginInstance& inst;
+  std::vector<std::vector<double>> in, out;
+  std::vector<const double*> ip;
+  std::vector<double*> op;
+  host::Transport t;
+};
+
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+std::unique_ptr<PluginModule> Load(const char* path) {
+  std::string error;
+  auto m = host::OpenModule(path, error);
+  EXPECT_TRUE(m) << error;
+  return m;
+}
+
+std::unique_ptr<PluginInstance> Instance(PluginModule& m, const std::string& hostName = "REAPER",
+                                         bool runLoop = true) {
+  HostOptions o;
+  o.hostName = hostName;
+  o.offerRunLoop = runLoop;
+  std::string error;
+  auto inst = m.CreateInstance(0, o, error);
+  EXPECT_TRUE(inst) << error;
+  return inst;
+}
+
+class EditorInHost : public testing::TestWithParam<Deliverable> {
+ protected:
+  void SetUp() override {
+    if (!mServer.Running()) GTEST_SKIP() << "Xvfb is not installed: the editor window tests need it";
+    mModule = Load(GetParam().path);
+    ASSERT_TRUE(mModule);
+    mUser = XOpenDisplay(nullptr);
+    ASSERT_NE(mUser, nullptr);
+  }
+  void TearDown() override {
+    if (mUser) XCloseDisplay(mUser);
+  }
+  // Turns of the GUI thread until cond holds; bounded so that a fault fails instead of hanging.
+  static bool RunUntil(EditorSession& s, const std::function<bool()>& cond, int maxTicks = 500) {
+    for (int start = s.Ticks(); s.Ticks() - start < maxTicks;) {
+      if (cond()) return true;
+      s.Turn();
+    }
+    return cond();
+  }
+  // The user's pointer, in window pixels of the editor (the host window sits at the origin).
+  void Move(int x, int y) {
+    XTestFakeMotionEvent(mUser, DefaultScreen(mUser), x, y, 0);
+    XSync(mUser, False);
+  }
+  void Button(bool down) {
+    XTestFakeButtonEvent(mUser, 1, down, 0);
+    XSync(mUser, False);
+  }
+  // Both clicks in one batch, so the server stamps them within the double-click time however
+  // busy the machine is.
+  void DoubleClick() {
+    for (bool down : {true, false, true, false}) XTestFakeButtonEvent(mUser, 1, down, 0);
+    XSync(mUser, False);
+  }
+  void Key(KeySym sym) {
+    const KeyCode code = XKeysymToKeycode(mUser, sym);
+    XTestFakeKeyEvent(mUser, code, True, 0);
+    XTestFakeKeyEvent(mUser, code, False, 0);
+    XSync(mUser, False);
+  }
+  Window Focus() {
+    Window w = 0;
+    int revert = 0;
+    XGetInputFocus(mUser, &w, &revert);
+    return w;
+  }
+
+  XvfbServer mServer;
+  std::unique_ptr<PluginModule> mModule;
+  Display* mUser = nullptr;
+};
+
+TEST_P(EditorInHost, OpensInAWindowAndPaintsItsPicture) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  ASSERT_TRUE(inst->HasEditor());
+  EditorSession s;
+  std::string error;
+  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  EXPECT_EQ(s.Width(), 875);
+  EXPECT_EQ(s.Height(), 580);
+  EXPECT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+  EXPECT_GE(s.Window().EmbedChildren(), 1);
+  s.Close();
+}
+
+TEST_P(EditorInHost, TheHostScaleSizesTheWindow) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  std::string error;
+  ASSERT_TRUE(s.Open(*inst, 2.0, error)) << error;
+  EXPECT_EQ(s.Width(), 1750);
+  EXPECT_EQ(s.Height(), 1160);
+  EXPECT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+}
+
+TEST_P(EditorInHost, AClickAndADragChangeParametersTheHostReadsBack) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  std::string error;
+  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  ASSERT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+
+  // The speech filter switch: on by default, one click turns it off.
+  ASSERT_EQ(inst->GetParamNormalized(kPreFilterActive), 1.0);
+  Move(kSpeechSwitchX, kSpeechSwitchY);
+  Button(true);
+  Button(false);
+  EXPECT_TRUE(RunUntil(s, [&] { return inst->GetParamNormalized(kPreFilterActive) == 0.0; }));
+
+  // The strength knob: dragged up, its value rises, and the host heard a whole gesture.
+  const double before = inst->GetParamNormalized(kBalanceStrength);
+  inst->TakeEvents();
+  Move(kStrengthKnobX, kStrengthKnobY);
+  Button(true);
+  for (int dy = 5; dy <= 60; dy += 5) {
+    Move(kStrengthKnobX, kStrengthKnobY - dy);
+    s.RunTick();
+  }
+  Button(false);
+  EXPECT_TRUE(RunUntil(s, [&] { return inst->GetParamNormalized(kBalanceStrength) > before + 0.05; }));
+  s.RunTick();
+  bool began = false, ended = false;
+  for (const auto& e : inst->TakeEvents()) {
+    if (e.paramId != static_cast<uint32_t>(kBalanceStrength)) continue;
+    began |= e.kind == host::HostEvent::kBeginEdit;
+    ended |= e.kind == host::HostEvent::kEndEdit;
+  }
+  EXPECT_TRUE(began && ended);
+}
+
+TEST_P(EditorInHost, TypingAValueTakesTheKeyboardOnlyWhileTheFieldEdits) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  std::string error;
+  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  ASSERT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+  const Window hostFocus = Focus();
+  // A double click on the main volume knob opens its value for typing.
+  Move(kMainVolumeKnobX, kMainVolumeKnobY);
+  DoubleClick();
+  ASSERT_TRUE(RunUntil(s, [&] { return Focus() != hostFocus; }));
+  const Window editorFocus = Focus();
+  for (int i = 0; i < 12; ++i) Key(XK_BackSpace);
+  Key(XK_minus);
+  Key(XK_6);
+  Key(XK_Return);
+  EXPECT_TRUE(RunUntil(s, [&] {
+    return inst->ParamToText(kMainVolume_db, inst->GetParamNormalized(kMainVolume_db)).rfind("-6", 0) == 0;
+  })) << inst->ParamToText(kMainVolume_db, inst->GetParamNormalized(kMainVolume_db));
+  // The host has its keys back.
+  EXPECT_TRUE(RunUntil(s, [&] { return Focus() != editorFocus; }));
+}
+
+TEST_P(EditorInHost, DraggingTheCornerResizesTheHostsWindow) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  std::string error;
+  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  ASSERT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+  // The corner resizer sits in the bottom-right corner; the pointer may leave the window while
+  // the button is held.
+  Move(872, 577);
+  Button(true);
+  for (int step = 1; step <= 10; ++step) {
+    Move(872 + step * 44, 577 + step * 29);
+    s.RunTick();
+  }
+  Button(false);
+  EXPECT_TRUE(RunUntil(s, [&] { return s.Width() > 1200; }));
+  int w = 0, h = 0;
+  ASSERT_TRUE(s.Editor()->Size(w, h));
+  EXPECT_EQ(w, s.Width());
+  EXPECT_EQ(h, s.Height());
+  EXPECT_NEAR(static_cast<double>(w) / h, 875.0 / 580.0, 0.01);
+}
+
+// A VST3 host whose context has no run loop: the editor's frame carries the idle work while it
+// is open. (For VST2 the editor's idle requests carry it.)
+TEST_P(EditorInHost, WhileTheEditorIsOpenItsTicksCarryTheIdleWork) {
+  auto inst = Instance(*mModule, "REAPER", false);
+  ASSERT_TRUE(inst);
+  Player player(*inst);
+  EditorSession s;
+  std::string error;
+  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  s.RunTick();
+  player.TakeLatency();
+  inst->SetParam(kPreDelay_mode, 1.0);
+  player.Block();
+  int latency = -1;
+  EXPECT_TRUE(RunUntil(s, [&] { return (latency = std::max(latency, player.TakeLatency())) > 0; }));
+  EXPECT_EQ(inst->Latency(), latency);
+}
+
+TEST_P(EditorInHost, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  std::string error;
+  {  // the first editor loads what stays for the process (fonts, bitmaps)
+    EditorSession s;
+    ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+    s.RunTick();
+  }
+  const int before = OpenDescriptors();
+  for (int i = 0; i < 100; ++i) {
+    EditorSession s;
+    ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+    s.RunTick();
+    s.Close();
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_P(EditorInHost, AHostThatDestroysItsWindowFirstCanStillCloseTheEditor) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  std::string error;
+  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  s.RunTick();
+  s.Window().Destroy();  // before removed() / effEditClose
+  for (int i = 0; i < 3; ++i) s.Editor()->Tick();
+  s.Close();
+  // The instance lives on, and a new editor opens.
+  EditorSession again;
+  ASSERT_TRUE(again.Open(*inst, 1.0, error)) << error;
+  EXPECT_TRUE(RunUntil(again, [&] { return again.Window().ShowsPicture(); }));
+}
+
+// A VST3 host may make a second view while the first is still attached: the second shows the
+// editor, and removing the first leaves it alone.
+TEST_P(EditorInHost, ASecondViewTakesTheEditorOver) {
+  if (std::string(GetParam().name) != "VST3") GTEST_SKIP() << "a VST2 effect has one editor";
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  std::string error;
+  auto first = std::make_unique<EditorSession>();
+  ASSERT_TRUE(first->Open(*inst, 1.0, error)) << error;
+  first->RunTick();
+  EditorSession second;
+  ASSERT_TRUE(second.Open(*inst, 1.0, error)) << error;
+  second.RunTick();
+  first.reset();  // removed() of the first view
+  EXPECT_TRUE(RunUntil(second, [&] { return second.Window().ShowsPicture(); }));
+  Move(kSpeechSwitchX, kSpeechSwitchY);
+  Button(true);
+  Button(false);
+  EXPECT_TRUE(RunUntil(second, [&] { return inst->GetParamNormalized(kPreFilterActive) == 0.0; }));
+}
+
+TEST_P(EditorInHost, HasUIZeroInThePluginIniOffersNoEditor) {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  ASSERT_TRUE(data);
+  const std::filesystem::path ini = std::filesystem::path(data) / "Varnolt" / "plugin.ini";
+  std::filesystem::create_directories(ini.parent_path());
+  std::ofstream(ini) << "HasUI=0\n";
+  auto inst = Instance(*mModule);
+  std::filesystem::remove(ini);
+  ASSERT_TRUE(inst);
+  EXPECT_FALSE(inst->HasEditor());
+  std::string error;
+  EXPECT_FALSE(inst->OpenEditor(1, 1.0, error));
+  // Instances made afterwards read the file again.
+  auto later = Instance(*mModule);
+  ASSERT_TRUE(later);
+  EXPECT_TRUE(later->HasEditor());
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, EditorInHost, testing::ValuesIn(kDeliverables),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The idle work with the editor closed: a PreDelay change made while the host plays reaches
+// the host within one 20 ms tick, in every host that is told on the idle tick.
+
+struct LatencyCase {
+  const char* deliverable;
+  const char* path;
+  const char* host;
+  bool runLoop;  // VST3: the host offers its run loop; else its GUI-thread calls carry the tick
+};
+
+class LatencyWithEditorClosed : public testing::TestWithParam<LatencyCase> {};
+
+TEST_P(LatencyWithEditorClosed, ReachesTheHostWithinOneTick) {
+  const LatencyCase& c = GetParam();
+  auto module = Load(c.path);
+  ASSERT_TRUE(module);
+  auto inst = Instance(*module, c.host, c.runLoop);
+  ASSERT_TRUE(inst);
+  Player player(*inst);
+  player.Block();
+  inst->Idle();
+  player.TakeLatency();
+  ASSERT_EQ(inst->Latency(), 0);
+
+  // The user picks the longest pre-delay while the host plays.
+  inst->SetParam(kPreDelay_mode, 1.0);
+  player.Block();
+  player.Block();
+  // One tick of the host's GUI thread: its run loop's timer, VST2's idle call, or (VST3
+  // without a run loop) the host's next calls on that thread.
+  int latency = -1;
+  for (int call = 0; call < 1000 && latency < 0; ++call) {
+    if (c.runLoop) {
+      inst->Idle();
+    } else {
+      inst->GetParamNormalized(kPreDelay_mode);
+      if (call) usleep(1000);  // the fallback ticks at most every 20 ms of the host's calls
+    }
+    latency = player.TakeLatency();
+    if (c.runLoop) break;  // one tick only
+  }
+  EXPECT_GT(latency, 0);
+  EXPECT_EQ(inst->Latency(), latency);
+}
+
+const LatencyCase kLatencyCases[] = {
+    {"VST3", VST3_BUNDLE, "REAPER", true},       {"VST3", VST3_BUNDLE, "Cubase", true},
+    {"VST3", VST3_BUNDLE, "Bitwig Studio", true}, {"VST3", VST3_BUNDLE, "Ardour", true},
+    {"VST3", VST3_BUNDLE, "Some Host", true},     {"VST3", VST3_BUNDLE, "REAPER", false},
+    {"VST3", VST3_BUNDLE, "Ardour", false},       {"VST2", VST2_LIBRARY, "REAPER", true},
+    {"VST2", VST2_LIBRARY, "Cubase", true},       {"VST2", VST2_LIBRARY, "Bitwig Studio", true},
+    {"VST2", VST2_LIBRARY, "Ardour", true},       {"VST2", VST2_LIBRARY, "Some Host", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, LatencyWithEditorClosed, testing::ValuesIn(kLatencyCases), [](const auto& info) {
+  std::string n = std::string(info.param.deliverable) + "_" + info.param.host + (info.param.runLoop ? "" : "_NoRunLoop");
+  for (char& ch : n)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return n;
+});
+
+}  // namespace
+}  // namespace varnolt::test

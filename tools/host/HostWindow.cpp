@@ -1,0 +1,151 @@
+#include "tools/host/HostWindow.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+
+HostWindow::~HostWindow() {
+  Destroy();
+  if (mDisplay) XCloseDisplay(mDisplay);
+}
+
+bool HostWindow::Create(int w, int h, const std::string& title, std::string& error) {
+  mDisplay = XOpenDisplay(nullptr);
+  if (!mDisplay) {
+    error = "cannot open the X display (is DISPLAY set?)";
+    return false;
+  }
+  const int screen = DefaultScreen(mDisplay);
+  mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, std::max(1, w), std::max(1, h), 0,
+                                BlackPixel(mDisplay, screen), BlackPixel(mDisplay, screen));
+  XSelectInput(mDisplay, mWindow, StructureNotifyMask | SubstructureNotifyMask);
+  XStoreName(mDisplay, mWindow, title.c_str());
+  mDeleteAtom = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
+  Atom protocols[] = {static_cast<Atom>(mDeleteAtom)};
+  XSetWMProtocols(mDisplay, mWindow, protocols, 1);
+  XMapWindow(mDisplay, mWindow);
+  XSync(mDisplay, False);
+  return true;
+}
+
+int HostWindow::FileDescriptor() const { return mDisplay ? ConnectionNumber(mDisplay) : -1; }
+
+void HostWindow::Resize(int w, int h) {
+  if (!mWindow) return;
+  XResizeWindow(mDisplay, mWindow, std::max(1, w), std::max(1, h));
+  XSync(mDisplay, False);
+}
+
+int HostWindow::EmbedChildren() {
+  if (!mWindow) return 0;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(mDisplay, mWindow, &root, &parent, &children, &n)) return mNumEmbedded;
+  const Atom infoAtom = XInternAtom(mDisplay, "_XEMBED_INFO", False);
+  const Atom embedAtom = XInternAtom(mDisplay, "_XEMBED", False);
+  for (unsigned i = 0; i < n; ++i) {
+    const Window child = children[i];
+    if (std::find(mEmbedded, mEmbedded + mNumEmbedded, child) != mEmbedded + mNumEmbedded) continue;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(mDisplay, child, infoAtom, 0, 2, False, infoAtom, &type, &format, &items, &after, &data) !=
+            Success ||
+        type != infoAtom || items < 2) {
+      if (data) XFree(data);
+      continue;
+    }
+    XFree(data);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = child;
+    e.xclient.message_type = embedAtom;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 0;  // XEMBED_EMBEDDED_NOTIFY
+    e.xclient.data.l[3] = static_cast<long>(mWindow);
+    e.xclient.data.l[4] = 0;  // protocol version
+    XSendEvent(mDisplay, child, False, NoEventMask, &e);
+    if (mNumEmbedded < 16) mEmbedded[mNumEmbedded++] = child;
+  }
+  if (children) XFree(children);
+  XSync(mDisplay, False);
+  return mNumEmbedded;
+}
+
+bool HostWindow::Pump() {
+  while (mDisplay && XPending(mDisplay) > 0) {
+    XEvent e;
+    XNextEvent(mDisplay, &e);
+    if (e.type == ClientMessage && static_cast<unsigned long>(e.xclient.data.l[0]) == mDeleteAtom) mClosed = true;
+  }
+  return !mClosed;
+}
+
+namespace {
+// The window's pixels as a cairo image, or null. Only the part on the screen can be read.
+cairo_surface_t* Grab(Display* d, unsigned long w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a)) return nullptr;
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, a.root, 0, 0, &x, &y, &child);
+  const int sw = WidthOfScreen(a.screen), sh = HeightOfScreen(a.screen);
+  a.width = std::min(a.width, sw - x);
+  a.height = std::min(a.height, sh - y);
+  if (x < 0 || y < 0 || a.width <= 0 || a.height <= 0) return nullptr;
+  XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!img) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
+  unsigned char* dst = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      reinterpret_cast<uint32_t*>(dst + y * stride)[x] = static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF;
+  cairo_surface_mark_dirty(s);
+  XDestroyImage(img);
+  return s;
+}
+}  // namespace
+
+bool HostWindow::Screenshot(const std::string& pngPath) const {
+  if (!mWindow) return false;
+  XSync(mDisplay, False);
+  cairo_surface_t* s = Grab(mDisplay, mWindow);
+  if (!s) return false;
+  const bool ok = cairo_surface_write_to_png(s, pngPath.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(s);
+  return ok;
+}
+
+bool HostWindow::ShowsPicture() const {
+  if (!mWindow) return false;
+  XSync(mDisplay, False);
+  cairo_surface_t* s = Grab(mDisplay, mWindow);
+  if (!s) return false;
+  const unsigned char* p = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const uint32_t first = reinterpret_cast<const uint32_t*>(p)[0];
+  bool varied = false;
+  for (int y = 0; y < h && !varied; ++y)
+    for (int x = 0; x < w && !varied; ++x) varied = reinterpret_cast<const uint32_t*>(p + y * stride)[x] != first;
+  cairo_surface_destroy(s);
+  return varied;
+}
+
+void HostWindow::Destroy() {
+  if (!mWindow) return;
+  XDestroyWindow(mDisplay, mWindow);
+  XSync(mDisplay, False);
+  mWindow = 0;
+}
+
+}  // namespace host

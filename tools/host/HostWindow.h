@@ -1,0 +1,45 @@
+#pragma once
+// The tool's top-level X11 window that a plug-in's editor embeds into: its own display
+// connection, the XEmbed notification to the editor's child window, resizing on the plug-in's
+// request and a screenshot of what is shown. The tool's one thread.
+#include <string>
+
+typedef struct _XDisplay Display;
+
+namespace host {
+
+class HostWindow {
+ public:
+  HostWindow() = default;
+  ~HostWindow();
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  // Opens the display ($DISPLAY) and maps a w x h window. False with error set.
+  bool Create(int w, int h, const std::string& title, std::string& error);
+  unsigned long Id() const { return mWindow; }
+  Display* GetDisplay() const { return mDisplay; }
+  int FileDescriptor() const;
+  void Resize(int w, int h);
+  // Tells each child that announces XEmbed support that it is embedded (once per child).
+  // Returns the number of embedded children.
+  int EmbedChildren();
+  // Handles the window's events; false once the user closed it.
+  bool Pump();
+  // The window's pixels now; false when they cannot be read.
+  bool Screenshot(const std::string& pngPath) const;
+  // Whether the window shows more than one colour (the editor has painted).
+  bool ShowsPicture() const;
+  // Destroys the window now, as a host does that closes its window before the plug-in's editor.
+  void Destroy();
+
+ private:
+  Display* mDisplay = nullptr;
+  unsigned long mWindow = 0;
+  unsigned long mDeleteAtom = 0;
+  unsigned long mEmbedded[16] = {};
+  int mNumEmbedded = 0;
+  bool mClosed = false;
+};
+
+}  // namespace host
