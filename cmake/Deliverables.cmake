@@ -25,6 +25,11 @@ target_compile_options(fst_headers INTERFACE -Wno-cpp)
 # nodelete: once a host has loaded a deliverable it stays loaded, so its process-wide exchange
 # table, which lives as long as the process, is not lost when a host unloads and reloads it.
 set(VARNOLT_EXPORT_FLAGS -Wl,-Bsymbolic -Wl,--no-undefined -Wl,-z,nodelete)
+# Clang links the sanitizer runtimes into executables only: a sanitized module takes them
+# from the process that loads it.
+if(VARNOLT_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(REMOVE_ITEM VARNOLT_EXPORT_FLAGS -Wl,--no-undefined)
+endif()
 
 set_target_properties(varnolt_plugin varnolt_engine PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 if(TARGET varnolt_dsp AND NOT VARNOLT_DSP_SOURCES STREQUAL "")

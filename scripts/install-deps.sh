@@ -16,6 +16,8 @@ for w in "${want[@]}"; do
     *) echo "unknown set: $w (build, test or demo)" >&2; exit 2 ;;
   esac
 done
+# Clang with its sanitizer and libFuzzer runtimes: the clang build of the tests and the fuzzers.
+if [[ " ${want[*]} " == *" test "* ]]; then pkgs+=(clang-14 libclang-rt-14-dev); fi
 SUDO=""; [ "$(id -u)" = 0 ] || SUDO=sudo
 lock_timeout=${APT_LOCK_TIMEOUT:-600}
 

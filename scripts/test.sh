@@ -33,6 +33,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 stage "tests sanitizers" ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
 
+# Clang: the tree builds with clang and passes its unit and format tests there as well, with the
+# sanitizers and coverage instrumentation; then each fuzzer runs within its bounds.
+stage "configure clang" cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 \
+  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOLT_FUZZ=ON -DVARNOLT_BENCH=OFF
+stage "build clang" cmake --build build-fuzz -j "$jobs"
+stage "tests clang" ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -LE "e2e|fuzz"
+stage "fuzzers" ctest --test-dir build-fuzz --output-on-failure -j 4 -L fuzz
+
 echo
 if [ ${#failed[@]} -gt 0 ]; then
   echo "=== FAILED stages:"

@@ -38,7 +38,6 @@ AEffect* CreateEffect(audioMasterCallback hostCallback) {
     plug->SerializeState(free->mChunk);
   }
 
-  wrapper->UpdateEditorFlag();
   AEffect* effect = wrapper->GetAEffect();
   effect->numPrograms = std::max(effect->numPrograms, 1);
   return effect;

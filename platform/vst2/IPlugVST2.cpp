@@ -72,6 +72,7 @@ IPlugVST2::IPlugVST2(std::unique_ptr<IPlugFormatBase> plug, const InstanceInfo& 
       mPlug(std::move(plug)) {
   mPlug->SetHostLink(mVst.get());
   mPlug->SetChannelConnections(mPlug->MaxNChannels(true), mPlug->MaxNChannels(false));
+  mVst->UpdateEditorFlag();  // the plug-in is whole: its has-editor flag and editor functions are set
 }
 
 IPlugVST2::~IPlugVST2() {
@@ -82,8 +83,6 @@ IPlugVST2::~IPlugVST2() {
 void* IPlugVST2::GetHostCallback() const { return reinterpret_cast<void*>(mVst->mHost); }
 
 AEffect* IPlugVST2::GetAEffect() { return &mVst->mEffect; }
-
-void IPlugVST2::UpdateEditorFlag() { mVst->UpdateEditorFlag(); }
 
 Vst2Instance::Vst2Instance(IPlugVST2& wrapper, IPlugFormatBase& plug, audioMasterCallback host)
     : mWrapper(wrapper),

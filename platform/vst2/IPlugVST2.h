@@ -26,8 +26,6 @@ class IPlugVST2 {
   void* GetHostCallback() const;
   // The effect record handed to the host; owned by this instance.
   AEffect* GetAEffect();
-  // After construction: the record offers an editor only when the instance has one.
-  void UpdateEditorFlag();
 
  private:
   friend struct Vst2Instance;

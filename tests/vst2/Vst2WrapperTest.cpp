@@ -75,7 +75,7 @@ TEST(Vst2Effect, RecordDescribesAChunkBasedEffectWithTheFlavoursChannels) {
   EXPECT_EQ(e->uniqueID, static_cast<VstInt32>(iplug::FourCC("Kd54")));
   EXPECT_EQ(e->version, 20100);
   EXPECT_EQ(e->initialDelay, 0);
-  EXPECT_EQ(e->flags, effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsProgramChunks);
+  EXPECT_EQ(e->flags, effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsProgramChunks | effFlagsHasEditor);
   EXPECT_TRUE(e->processReplacing && e->processDoubleReplacing && e->process);
   EXPECT_EQ(p.Dispatch(effGetPlugCategory), kPlugCategEffect);
   EXPECT_EQ(p.Dispatch(effGetVstVersion), kVstVersion);

@@ -79,13 +79,22 @@ TEST_F(ToolTest, StateRoundTripsThroughTheHost) {
 }
 
 TEST_F(ToolTest, BrokenStatesAreReportedAsFailure) {
+  // A whole state block, without the bypass word after it (that nothing moved is checked in-process).
+  const std::string saved = Path("saved.bin");
+  ASSERT_EQ(RunTool({"run", Bundle(), "--instance", "--set", "Channel Count=4", "--state-out", saved}).exitCode, 0);
+  std::ifstream f(saved, std::ios::binary);
+  std::string block((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_GT(block.size(), 36u);
+  block.resize(block.size() - 4);
+
   struct Case {
     const char* name;
     std::string bytes;
   };
   const Case cases[] = {
       {"header cut short", std::string("RIFF\x10\x00\x00", 7)},
-      {"no room for the bypass word", ""},
+      {"nothing at all", ""},
+      {"no room for the bypass word", block},
       {"not a state at all", std::string("\x01\x00\x00\x00 some other plug-in's bytes", 31)},
   };
   for (const Case& c : cases) {
