@@ -1,5 +1,6 @@
 // Speed of the mixing engine through a real instance: blocks of 512 samples at
-// 48 kHz, 32 speech-like channels. Each case reports x_realtime, seconds of audio
+// 48 kHz, 32 speech-like channels, or a conversation (4 of the 32 speak, the others
+// carry room noise under the gate). Each case reports x_realtime, seconds of audio
 // processed per second of CPU.
 #include <benchmark/benchmark.h>
 
@@ -39,24 +40,42 @@ std::vector<double> SpeechLike(int channel, int side, int frames) {
   return s;
 }
 
-// 64 host inputs of kSignalBlocks blocks each, built once for every case.
-const std::vector<std::vector<double>>& Signals() {
-  static const std::vector<std::vector<double>> signals = [] {
+// Room noise about 60 dB under full scale: below a gate at -48 dBFS.
+std::vector<double> RoomNoise(int channel, int side, int frames) {
+  std::vector<double> s(frames);
+  uint32_t seed = 777u + 131u * channel + 7u * side;
+  for (int i = 0; i < frames; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    s[i] = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 0.002;
+  }
+  return s;
+}
+
+constexpr int kSpeakers = 4;     // speaking in the conversation
+constexpr double kGateDb = -48.0;  // the conversation's noise gate
+
+// 64 host inputs of kSignalBlocks blocks each, built once for every case: every channel
+// speaking, or a conversation.
+const std::vector<std::vector<double>>& Signals(bool conversation = false) {
+  static const auto make = [](bool talk) {
     std::vector<std::vector<double>> s;
-    for (int c = 0; c < 2 * kChannels; ++c) s.push_back(SpeechLike(c / 2, c % 2, kBlock * kSignalBlocks));
+    for (int c = 0; c < 2 * kChannels; ++c)
+      s.push_back(!talk || c / 2 < kSpeakers ? SpeechLike(c / 2, c % 2, kBlock * kSignalBlocks)
+                                             : RoomNoise(c / 2, c % 2, kBlock * kSignalBlocks));
     return s;
-  }();
-  return signals;
+  };
+  static const std::vector<std::vector<double>> all = make(false), talk = make(true);
+  return conversation ? talk : all;
 }
 
 struct Rig {
   std::unique_ptr<Varnolt> plug;
-  const std::vector<std::vector<double>>& in = Signals();
+  const std::vector<std::vector<double>>& in;
   std::vector<std::vector<double>> out;
   std::vector<double*> inPtr, outPtr;
   int block = 0;
 
-  explicit Rig(int pluginMode) {
+  explicit Rig(int pluginMode, bool conversation = false) : in(Signals(conversation)) {
     plug.reset(varnolt::MakePlug(iplug::InstanceInfo{}));
     plug->SetSampleRate(kRate);
     plug->SetBlockSize(kBlock);
@@ -95,6 +114,22 @@ void IntMixer(benchmark::State& state, int mixMode, double strength) {
   Rig rig(varnolt::kPluginModeIntMixer);
   rig.Set(varnolt::kMixMode, mixMode);
   rig.Set(varnolt::kBalanceStrength, strength);
+  Run(state, rig);
+}
+
+// A realistic session: 4 of 32 channels speak, the gate holds the others' room noise out.
+void Conversation(benchmark::State& state, int mixMode, double strength) {
+  Rig rig(varnolt::kPluginModeIntMixer, true);
+  rig.Set(varnolt::kNoiseGate_db, kGateDb);
+  rig.Set(varnolt::kMixMode, mixMode);
+  rig.Set(varnolt::kBalanceStrength, strength);
+  Run(state, rig);
+}
+
+void PreDelayShort(benchmark::State& state) {
+  Rig rig(varnolt::kPluginModeIntMixer);
+  rig.Set(varnolt::kMixMode, varnolt::kMixModeAutoBal);
+  rig.Set(varnolt::kPreDelay_mode, varnolt::kPreDelayShort);
   Run(state, rig);
 }
 
@@ -137,6 +172,10 @@ BENCHMARK_CAPTURE(IntMixer, Auto, varnolt::kMixModeAuto, 0.0);
 BENCHMARK_CAPTURE(IntMixer, AutoBal, varnolt::kMixModeAutoBal, 0.0);
 BENCHMARK_CAPTURE(IntMixer, AutoBal_Strength05, varnolt::kMixModeAutoBal, 0.5);
 BENCHMARK_CAPTURE(IntMixer, Prio, varnolt::kMixModePrio, 0.0);
+BENCHMARK(PreDelayShort);
+BENCHMARK_CAPTURE(Conversation, AutoBal, varnolt::kMixModeAutoBal, 0.0);
+BENCHMARK_CAPTURE(Conversation, AutoBal_Strength05, varnolt::kMixModeAutoBal, 0.5);
+BENCHMARK_CAPTURE(Conversation, Prio, varnolt::kMixModePrio, 0.0);
 BENCHMARK(SendMode);
 
 BENCHMARK_MAIN();

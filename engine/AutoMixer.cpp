@@ -143,8 +143,11 @@ void Engine::PrepareMixerBlock(const EngineSettings& s, MixerBlockData& b) {
   b.slotGetsGain = b.ext && (b.reverse || s.propagateSenderGain == 1);
   b.strength = std::pow(10.0, static_cast<double>(s.balanceStrength));
   b.strengthIsOne = b.strength == 1.0;
+  b.powOfZeroIsZero = b.strength > 0.0;
   b.gateDb = s.noiseGateDb;
   b.gateLin = DbToLinear(b.gateDb);
+  // A millionth below the gate: far beyond the rounding of the dB conversion.
+  b.prioSilentBelow = std::isfinite(b.gateDb) ? b.gateLin * (1.0 - 1e-6) : -1.0;
   const double moderatorAttDb = s.moderatorAttDb;
   b.moderatorFactor = ModeratorAttMutes(moderatorAttDb) ? 0.0 : DbToLinear(moderatorAttDb);
   b.mainVolume = DbToLinear(s.mainVolumeDb);

@@ -3,7 +3,9 @@
 // from its level, by mix mode, with gate, moderator, bypass, mute and solo, then
 // smoothed by its attack, hold and release envelope. Included by the sample loops
 // only, so it is built into each of their instruction-set variants.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Engine.h"
 #include "engine/dsp/LoudestChannel.h"
@@ -13,27 +15,37 @@ namespace varnolt {
 
 inline constexpr double kPrioFloorDb = kSilenceDb;
 
-// One sample of the channel gains from the level envelopes (mInputLanes) and the
-// mute and solo factors (b.f). Leaves the final gains in b.g, 0 for inactive lanes.
+// The sharing of one sample in three steps, so that a run of frames can sum its frames'
+// totals side by side (ShareChannelGainsRun); each frame's arithmetic is the same either way.
+
+// Step 1: the levels lv from the level envelopes e and the mute and solo factors f (dB in
+// Prio), the moderator, gate and bypass; then the values p the total sums (the levels
+// raised to the strength in Auto and Auto Bal., the levels in Off). True when the
+// moderator speaks.
 template <int Lanes>
-[[gnu::always_inline]] inline void Engine::ComputeChannelGains(MixerBlockData& b) {
-  const double* e = mInputLanes.envelope.value;
+[[gnu::always_inline]] inline bool Engine::GainLevels(const MixerBlockData& b, const double* e, const double* f,
+                                                      double* lv, double* p) {
   const int n = b.n;
   const bool prio = b.mixMode == kMixModePrio;
   const double floor = prio ? kPrioFloorDb : 0.0;
   const double gate = prio ? b.gateDb : b.gateLin;
 
-  // Levels.
   switch (b.mixMode) {
     case kMixModePrio:
-      for (int k = 0; k < n; ++k) b.lv[k] = kLinearToDbFactor * std::log(std::fabs(b.f[k] * e[k]));
-      for (int k = n; k < kNumChannels; ++k) b.lv[k] = kPrioFloorDb;
+      // A bypassed channel, or one certainly under the gate, ends at the floor below
+      // unless it is the moderator: its dB level is never read, so no log for it.
+      for (int k = 0; k < n; ++k) {
+        const double x = std::fabs(f[k] * e[k]);
+        const bool silent = (b.bypass[k] != 0.0) | (x < b.prioSilentBelow);
+        lv[k] = silent && k != b.moderator - 1 ? kPrioFloorDb : kLinearToDbFactor * std::log(x);
+      }
+      for (int k = n; k < kNumChannels; ++k) lv[k] = kPrioFloorDb;
       break;
     case kMixModeOff:
-      for (int k = 0; k < Lanes; ++k) b.lv[k] = b.active[k] != 0.0 ? e[k] : 0.0;
+      for (int k = 0; k < Lanes; ++k) lv[k] = b.active[k] != 0.0 ? e[k] : 0.0;
       break;
     default:
-      for (int k = 0; k < Lanes; ++k) b.lv[k] = b.active[k] != 0.0 ? b.f[k] * e[k] : 0.0;
+      for (int k = 0; k < Lanes; ++k) lv[k] = b.active[k] != 0.0 ? f[k] * e[k] : 0.0;
       break;
   }
 
@@ -41,67 +53,116 @@ template <int Lanes>
   // it then takes no part in the sharing.
   const int m = b.moderator - 1;
   bool moderatorActive = false;
-  if (m >= 0 && m < n && b.lv[m] > gate) {
+  if (m >= 0 && m < n && lv[m] > gate) {
     moderatorActive = true;
-    b.lv[m] = floor;
+    lv[m] = floor;
   }
 
   // Gate and bypass.
   for (int k = 0; k < Lanes; ++k) {
-    const bool out = (gate > b.lv[k]) | (b.bypass[k] != 0.0);
-    b.lv[k] = ((b.active[k] != 0.0) & out) ? floor : b.lv[k];
+    const bool out = (gate > lv[k]) | (b.bypass[k] != 0.0);
+    lv[k] = ((b.active[k] != 0.0) & out) ? floor : lv[k];
   }
 
-  for (int k = 0; k < Lanes; ++k) b.g[k] = 0.0;
+  if (b.mixMode == kMixModeAutoBal || b.mixMode == kMixModeAuto) {
+    if (b.strengthIsOne) {
+      for (int k = 0; k < n; ++k) p[k] = lv[k];
+    } else {
+      // Gated and silent channels share +0: pow(+0, s) is +0 for every s > 0.
+      for (int k = 0; k < n; ++k)
+        p[k] = std::bit_cast<uint64_t>(lv[k]) == 0 && b.powOfZeroIsZero ? 0.0 : std::pow(lv[k], b.strength);
+    }
+    for (int k = n; k < Lanes; ++k) p[k] = 0.0;
+  } else if (b.mixMode == kMixModeOff) {
+    for (int k = 0; k < Lanes; ++k) p[k] = lv[k];
+  }
+  return moderatorActive;
+}
+
+// Step 2: the total of p over the active channels, in channel order.
+[[gnu::always_inline]] inline double GainTotal(const double* p, int n) {
+  double total = 0.0;
+  for (int k = 0; k < n; ++k) total += p[k];
+  return total;
+}
+
+// Step 3: the shared-out gains g (the targets of the gain envelopes) from the levels, p and
+// the total, then the moderator and bypass.
+template <int Lanes>
+[[gnu::always_inline]] inline void Engine::GainShares(const MixerBlockData& b, const double* lv, const double* p,
+                                                      double total, bool moderatorActive, double* g) {
+  const int n = b.n;
+  for (int k = 0; k < Lanes; ++k) g[k] = 0.0;
   switch (b.mixMode) {
     case kMixModePrio: {
-      const int idx = FindLoudestChannel(b.lv, kNumChannels, b.gateDb);
-      if (idx >= 0 && idx < n) b.g[idx] = 1.0;
+      const int idx = FindLoudestChannel(lv, kNumChannels, b.gateDb);
+      if (idx >= 0 && idx < n) g[idx] = 1.0;
       break;
     }
     case kMixModeAutoBal:
-    case kMixModeAuto: {
-      if (b.strengthIsOne) {
-        for (int k = 0; k < n; ++k) b.p[k] = b.lv[k];
-      } else {
-        for (int k = 0; k < n; ++k) b.p[k] = std::pow(b.lv[k], b.strength);
-      }
-      double total = 0.0;
-      for (int k = 0; k < n; ++k) total += b.p[k];
       if (total > 0.0) {
-        if (b.mixMode == kMixModeAutoBal) {
-          for (int k = 0; k < Lanes; ++k) {
-            const double share = b.p[k] / total;
-            b.g[k] = k < n ? (1.0 < share ? 1.0 : share) : 0.0;
-          }
-        } else {
-          int speaking = 0;
-          for (int k = 0; k < n; ++k) speaking += b.lv[k] > 0.0 ? 1 : 0;
-          const double count = speaking;
-          for (int k = 0; k < Lanes; ++k) {
-            const double share = count * b.p[k] / total;
-            b.g[k] = k < n ? (1.0 < share ? 1.0 : share) : 0.0;
-          }
+        for (int k = 0; k < Lanes; ++k) {
+          const double share = p[k] / total;
+          g[k] = k < n ? (1.0 < share ? 1.0 : share) : 0.0;
         }
       }
       break;
-    }
-    default: {  // Off
-      double sum = 0.0;
-      for (int k = 0; k < n; ++k) sum += b.lv[k];
-      if (sum > 0.0)
-        for (int k = 0; k < Lanes; ++k) b.g[k] = ((b.active[k] != 0.0) & (b.lv[k] > b.gateLin)) ? 1.0 : 0.0;
+    case kMixModeAuto:
+      if (total > 0.0) {
+        int speaking = 0;
+        for (int k = 0; k < n; ++k) speaking += lv[k] > 0.0 ? 1 : 0;
+        const double count = speaking;
+        for (int k = 0; k < Lanes; ++k) {
+          const double share = count * p[k] / total;
+          g[k] = k < n ? (1.0 < share ? 1.0 : share) : 0.0;
+        }
+      }
       break;
-    }
+    default:  // Off
+      if (total > 0.0)
+        for (int k = 0; k < Lanes; ++k) g[k] = ((b.active[k] != 0.0) & (lv[k] > b.gateLin)) ? 1.0 : 0.0;
+      break;
   }
 
   if (moderatorActive) {
-    for (int k = 0; k < Lanes; ++k) b.g[k] *= b.moderatorFactor;
-    b.g[m] = 1.0;
+    const int m = b.moderator - 1;
+    for (int k = 0; k < Lanes; ++k) g[k] *= b.moderatorFactor;
+    g[m] = 1.0;
   }
-  for (int k = 0; k < Lanes; ++k) b.g[k] = b.bypass[k] != 0.0 ? 1.0 : b.g[k];
+  for (int k = 0; k < Lanes; ++k) g[k] = b.bypass[k] != 0.0 ? 1.0 : g[k];
+}
 
-  // Attack, hold and release, then the mute and solo factor.
+// One sample of the shared-out gains from the level envelopes e and the mute and solo
+// factors f: the targets of the gain envelopes, in b.g.
+template <int Lanes>
+[[gnu::always_inline]] inline void Engine::ShareChannelGains(MixerBlockData& b, const double* e, const double* f) {
+  const bool moderatorActive = GainLevels<Lanes>(b, e, f, b.lv, b.p);
+  const double total = b.mixMode == kMixModePrio ? 0.0 : GainTotal(b.p, b.n);
+  GainShares<Lanes>(b, b.lv, b.p, total, moderatorActive, b.g);
+}
+
+// The shared-out gains of the gathered frames (frames.target) from their level envelopes
+// and mute and solo factors; the frames' totals are summed side by side.
+template <int Lanes>
+[[gnu::always_inline]] inline void Engine::ShareChannelGainsRun(MixerBlockData& b, int count) {
+  constexpr int kFrames = MixerBlockData::kGatherFrames;
+  MixerBlockData::Frames& c = b.frames;
+  bool moderatorActive[kFrames];
+  for (int t = 0; t < count; ++t) moderatorActive[t] = GainLevels<Lanes>(b, c.level[t], c.f[t], c.lv[t], c.p[t]);
+  alignas(64) double total[kFrames] = {};
+  if (b.mixMode != kMixModePrio) {
+    for (int k = 0; k < b.n; ++k)
+      for (int t = 0; t < kFrames; ++t) total[t] += c.p[t][k];
+  }
+  for (int t = 0; t < count; ++t) GainShares<Lanes>(b, c.lv[t], c.p[t], total[t], moderatorActive[t], c.target[t]);
+}
+
+// One sample of the channel gains from the level envelopes (mInputLanes) and the mute
+// and solo factors (b.f): shared out, then smoothed by the attack, hold and release
+// envelopes, then the mute and solo factor. Leaves them in b.g, 0 for inactive lanes.
+template <int Lanes>
+inline void Engine::ComputeChannelGains(MixerBlockData& b) {
+  ShareChannelGains<Lanes>(b, mInputLanes.envelope.value, b.f);
   for (int k = 0; k < Lanes; ++k) b.tL[k] = std::fabs(b.g[k]);
   if (b.gainTimesShared)
     mGainLanes.Step<Lanes>(b.tL);

@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <type_traits>
 
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/EnvelopeFollower.h"
+#include "engine/dsp/LaneVector.h"
 #include "engine/dsp/LevelDetector.h"
 
 namespace varnolt {
@@ -32,6 +34,37 @@ inline bool SameInAllLanes(std::initializer_list<const double*> arrays, int lane
     for (int k = 1; k < lanes; ++k)
       if (!(a[k] == a[0])) return false;
   return true;
+}
+
+// ProcessEnvelope with its decisions as selects, for one lane (T = double) or a group of
+// lanes (T = a lane vector): every value is computed and then selected, each select by one
+// comparison (the release and hold choices matter only while the input is not above the
+// value), so the lane loops have no branches and vectorise (the engine builds these files
+// without FP-trap assumptions). States and counts are held as doubles. Returns the new value.
+template <class T>
+[[gnu::always_inline]] inline T StepEnvelopeLanes(T x, T& value, T& peak, T& holdCount, T& state, T attack,
+                                                  T release, T holdSamples) {
+  const T zero{};
+  const T attackState = Splat<T>(double(kEnvAttack));
+  x = Abs(x);
+  const T v = value;
+  peak = Pick(peak < x, x, peak);
+  const T st = state;
+  const T heldCount = Pick(st == attackState, holdCount + 1.0, holdCount + 0.0);
+  const T va = (v - x) * attack + x;
+  const T vr = (v - x) * release + x;
+  // Release, or the hold elapsing now in the attack state, which starts the release at once.
+  const T vHeld = Pick(st == Splat<T>(double(kEnvRelease)), vr,
+                       Pick(st == attackState, Pick(heldCount > holdSamples, vr, v), v));
+  T nv = Pick(x > v, va, vHeld);
+  nv = Pick(nv < Splat<T>(kEnvelopeFloor), zero, nv);
+  value = nv;
+  holdCount = Pick(x > v, zero, heldCount);
+  // Attack (1) becomes release (4) by adding 3.
+  const T stHeld = Pick(st == attackState,
+                        Pick(heldCount > holdSamples, st + double(kEnvRelease - kEnvAttack), st + 0.0), st + 0.0);
+  state = Pick(x > v, attackState, stHeld);
+  return nv;
 }
 
 // EnvelopeFollower lanes; states and counts are held as doubles so every lane
@@ -72,37 +105,38 @@ struct EnvelopeLanes {
     f.mState = static_cast<int32_t>(state[k]);
   }
 
-  // ProcessEnvelope of lane k with input x. Every value is computed and then
-  // selected by a single condition, so the loop over lanes has no branches and
-  // vectorises (the engine builds these files without FP-trap assumptions).
   bool SharedTimes(int lanes) const { return SameInAllLanes({attack, release, holdSamples}, lanes); }
 
-  // ProcessEnvelope's decisions as selects: a record steps faster with its predictable
+  // ProcessEnvelope of lane k with input x. A record steps faster with its predictable
   // branches (the sender path, by about a third), the lanes only without them.
   template <bool Shared = false>
   [[gnu::always_inline]] inline void StepLane(int k, double x) {
-    x = std::fabs(x);
-    const double v = value[k];
-    peak[k] = peak[k] < x ? x : peak[k];
-    const double st = state[k];
-    const bool up = x > v;
-    const bool attackState = st == double(kEnvAttack);
-    const double heldCount = holdCount[k] + (attackState ? 1.0 : 0.0);
-    const bool toRelease = !up & attackState & (heldCount > Coef<Shared>(holdSamples, k));
-    const bool releasing = (!up & (st == double(kEnvRelease))) | toRelease;
-    const double va = (v - x) * Coef<Shared>(attack, k) + x;
-    const double vr = (v - x) * Coef<Shared>(release, k) + x;
-    const double vHeld = releasing ? vr : v;
-    double nv = up ? va : vHeld;
-    nv = nv < kEnvelopeFloor ? 0.0 : nv;
-    value[k] = nv;
-    holdCount[k] = up ? 0.0 : heldCount;
-    // Attack (1) becomes release (4) by adding 3: one mask and one add, no blend.
-    const double stHeld = st + (toRelease ? double(kEnvRelease - kEnvAttack) : 0.0);
-    state[k] = up ? double(kEnvAttack) : stHeld;
+    StepEnvelopeLanes<double>(x, value[k], peak[k], holdCount[k], state[k], Coef<Shared>(attack, k),
+                              Coef<Shared>(release, k), Coef<Shared>(holdSamples, k));
   }
 
-  // One step of the first `Lanes` lanes, with the inputs x.
+  // The lanes [k0, k0 + kLanesIn<V>) as one group, held in registers over a run of frames.
+  template <class V>
+  struct Group {
+    V value, peak, holdCount, state, attack, release, holdSamples;
+    [[gnu::always_inline]] inline V Step(V x) {
+      return StepEnvelopeLanes<V>(x, value, peak, holdCount, state, attack, release, holdSamples);
+    }
+  };
+  template <class V>
+  [[gnu::always_inline]] inline Group<V> LoadGroup(int k0) const {
+    return {LoadLanes<V>(value + k0),  LoadLanes<V>(peak + k0),    LoadLanes<V>(holdCount + k0),
+            LoadLanes<V>(state + k0),  LoadLanes<V>(attack + k0),  LoadLanes<V>(release + k0),
+            LoadLanes<V>(holdSamples + k0)};
+  }
+  template <class V>
+  [[gnu::always_inline]] inline void StoreGroup(int k0, const Group<V>& g) {
+    StoreLanes(value + k0, g.value);
+    StoreLanes(peak + k0, g.peak);
+    StoreLanes(holdCount + k0, g.holdCount);
+    StoreLanes(state + k0, g.state);
+  }
+
   // One step of the first `Lanes` lanes that all have the times of lane 0.
   template <int Lanes>
   [[gnu::always_inline]] inline void Step(const double* x) {
@@ -146,7 +180,31 @@ struct BiquadLanes {
     return StepBiquad(x, x1[k], x2[k], y1[k], y2[k], Coef<Shared>(b0, k), Coef<Shared>(b1, k), Coef<Shared>(b2, k),
                       Coef<Shared>(a1, k), Coef<Shared>(a2, k));
   }
+
+  // The lanes [k0, k0 + kLanesIn<V>) as one group, held in registers over a run of frames.
+  template <class V>
+  struct Group {
+    V x1, x2, y1, y2, b0, b1, b2, a1, a2;
+    [[gnu::always_inline]] inline V Tick(V x) { return StepBiquad<V>(x, x1, x2, y1, y2, b0, b1, b2, a1, a2); }
+  };
+  template <class V>
+  [[gnu::always_inline]] inline Group<V> LoadGroup(int k0) const {
+    return {LoadLanes<V>(x1 + k0), LoadLanes<V>(x2 + k0), LoadLanes<V>(y1 + k0),
+            LoadLanes<V>(y2 + k0), LoadLanes<V>(b0 + k0), LoadLanes<V>(b1 + k0),
+            LoadLanes<V>(b2 + k0), LoadLanes<V>(a1 + k0), LoadLanes<V>(a2 + k0)};
+  }
+  template <class V>
+  [[gnu::always_inline]] inline void StoreGroup(int k0, const Group<V>& g) {
+    StoreLanes(x1 + k0, g.x1);
+    StoreLanes(x2 + k0, g.x2);
+    StoreLanes(y1 + k0, g.y1);
+    StoreLanes(y2 + k0, g.y2);
+  }
 };
+
+// Per-frame lane values of a run of frames: [frame][lane].
+using LaneFrames = double (*)[kMaxLanes];
+using ConstLaneFrames = const double (*)[kMaxLanes];
 
 // LevelDetector lanes: the speech filter's four running sections (0 and 6 left,
 // 1 and 7 right), the two smoother stages, the level envelope and the peak hold.
@@ -230,6 +288,89 @@ struct DetectorLanes {
     for (int k = 0; k < Lanes; ++k) envelope.StepLane<Shared>(k, level[k]);
     for (int k = 0; k < Lanes; ++k) peakHold.StepLane<Shared>(k, envelope.value[k]);
   }
+  // The speech filter of both sides for `count` frames of the lanes [k0, k0 + kLanesIn<V>),
+  // the states in registers, the two sides' recursions side by side: a = |lowL(highL(left))|,
+  // b likewise on the right.
+  template <class V>
+  [[gnu::always_inline]] inline void FilterRun(ConstLaneFrames left, ConstLaneFrames right, LaneFrames a, LaneFrames b,
+                                               int k0, int count) {
+    auto hL = highL.LoadGroup<V>(k0);
+    auto lL = lowL.LoadGroup<V>(k0);
+    auto hR = highR.LoadGroup<V>(k0);
+    auto lR = lowR.LoadGroup<V>(k0);
+    for (int t = 0; t < count; ++t) {
+      StoreLanes(a[t] + k0, Abs(lL.Tick(hL.Tick(LoadLanes<V>(left[t] + k0)))));
+      StoreLanes(b[t] + k0, Abs(lR.Tick(hR.Tick(LoadLanes<V>(right[t] + k0)))));
+    }
+    highL.StoreGroup(k0, hL);
+    lowL.StoreGroup(k0, lL);
+    highR.StoreGroup(k0, hR);
+    lowR.StoreGroup(k0, lR);
+  }
+
+  // The level steps of G groups of lanes from k0 on, from the rectified sides a and b: peak
+  // and smoother, level envelope, peak hold, the groups' recursions side by side. The level
+  // envelope's values go to `env` when it is given.
+  template <class V, int G>
+  [[gnu::always_inline]] inline void LevelRun(ConstLaneFrames a, ConstLaneFrames b, LaneFrames env, int k0,
+                                              int count) {
+    constexpr int W = kLanesIn<V>;
+    V pk[G], s1[G], s2[G], sMax[G], coef[G], scale[G], trim[G];
+    EnvelopeLanes::Group<V> e[G], h[G];
+    for (int i = 0; i < G; ++i) {
+      const int k = k0 + i * W;
+      pk[i] = LoadLanes<V>(peak + k);
+      s1[i] = LoadLanes<V>(smooth1 + k);
+      s2[i] = LoadLanes<V>(smooth2 + k);
+      sMax[i] = LoadLanes<V>(smoothMax + k);
+      coef[i] = LoadLanes<V>(smoothCoef + k);
+      scale[i] = LoadLanes<V>(levelScale + k);
+      trim[i] = LoadLanes<V>(trimGain + k);
+      e[i] = envelope.LoadGroup<V>(k);
+      h[i] = peakHold.LoadGroup<V>(k);
+    }
+    for (int t = 0; t < count; ++t) {
+      for (int i = 0; i < G; ++i) {
+        const int k = k0 + i * W;
+        const V level = StepDetectorLevel<V>(LoadLanes<V>(a[t] + k), LoadLanes<V>(b[t] + k), pk[i], s1[i], s2[i],
+                                             sMax[i], coef[i], scale[i], trim[i]);
+        const V v = e[i].Step(level);
+        h[i].Step(v);
+        if (env) StoreLanes(env[t] + k, v);
+      }
+    }
+    for (int i = 0; i < G; ++i) {
+      const int k = k0 + i * W;
+      StoreLanes(peak + k, pk[i]);
+      StoreLanes(smooth1 + k, s1[i]);
+      StoreLanes(smooth2 + k, s2[i]);
+      StoreLanes(smoothMax + k, sMax[i]);
+      envelope.StoreGroup(k, e[i]);
+      peakHold.StoreGroup(k, h[i]);
+    }
+  }
+
+  // ProcessLevelDetector of the lanes [0, lanes) for `count` frames: a filter pass and a
+  // level pass per group of lanes; a and b take the rectified sides.
+  template <class V>
+  [[gnu::always_inline]] inline void StepRuns(bool preFilter, ConstLaneFrames left, ConstLaneFrames right,
+                                              LaneFrames a, LaneFrames b, LaneFrames env, int lanes, int count) {
+    constexpr int W = kLanesIn<V>;
+    for (int k0 = 0; k0 < lanes; k0 += W) {
+      if (preFilter) {
+        FilterRun<V>(left, right, a, b, k0, count);
+      } else {
+        for (int t = 0; t < count; ++t) {
+          StoreLanes(a[t] + k0, Abs(LoadLanes<V>(left[t] + k0)));
+          StoreLanes(b[t] + k0, Abs(LoadLanes<V>(right[t] + k0)));
+        }
+      }
+    }
+    int k0 = 0;
+    for (; k0 + 2 * W <= lanes; k0 += 2 * W) LevelRun<V, 2>(a, b, env, k0, count);
+    for (; k0 < lanes; k0 += W) LevelRun<V, 1>(a, b, env, k0, count);
+  }
+
   template <bool PreFilter, int Lanes>
   [[gnu::always_inline]] inline void Step(const double* left, const double* right, bool shared) {
     if (shared)

@@ -64,7 +64,8 @@ class Engine {
   LevelDetector mMainDetectorL, mMainDetectorR;
   EnvelopeFollower mGainSmoothers[kNumChannels];
   EnvelopeFollower mMuteSoloSmoothers[kNumChannels];
-  DelayLine mPreDelayL[kNumChannels], mPreDelayR[kNumChannels];
+  DelayLine mPreDelayL[kNumChannels], mPreDelayR[kNumChannels];  // columns of mPreDelayRing
+  DelayRing mPreDelayRing;
   OnePoleSmoother mSendGainSmoother;
   SampleTimer mMeterTimer, mAutomationTimer;
   // Ext. Mixer: whether a sender handed this channel a block (audio thread writes).
@@ -87,8 +88,18 @@ class Engine {
   template <int Lanes>
   void ProcessReverseSamples(MixerBlockData& b, int nFrames);
   template <int Lanes>
+  bool GainLevels(const MixerBlockData& b, const double* e, const double* f, double* lv, double* p);
+  template <int Lanes>
+  void GainShares(const MixerBlockData& b, const double* lv, const double* p, double total, bool moderatorActive,
+                  double* g);
+  template <int Lanes>
+  void ShareChannelGains(MixerBlockData& b, const double* e, const double* f);
+  template <int Lanes>
+  void ShareChannelGainsRun(MixerBlockData& b, int count);
+  template <int Lanes>
   void ComputeChannelGains(MixerBlockData& b);
-  void StepGainTimers(MixerBlockData& b);
+  void StepGainTimers(MixerBlockData& b, const double* smoothed);
+  void DelayRuns(MixerBlockData& b, int count);
   void MeasureMain(double left, double right);
   template <int Lanes>
   void WriteStereoSums(MixerBlockData& b, int first, int count);

@@ -9,10 +9,13 @@ namespace varnolt {
 // levels) stay finite.
 inline constexpr double kMaxInputMagnitude = 1e6;
 
-// A host sample as the engine reads it: non-finite reads as 0, a huge one is clipped.
-inline double EngineInput(double x) {
+// A host sample as the engine reads it (T is double or a lane vector): non-finite reads as 0,
+// a huge one is clipped.
+template <class T>
+[[gnu::always_inline]] inline T EngineInput(T x) {
   x = FiniteOrZero(x);
-  return x > kMaxInputMagnitude ? kMaxInputMagnitude : (x < -kMaxInputMagnitude ? -kMaxInputMagnitude : x);
+  const T hi = Splat<T>(kMaxInputMagnitude), lo = Splat<T>(-kMaxInputMagnitude);
+  return Pick(x > hi, hi, Pick(x < lo, lo, x));
 }
 
 }  // namespace varnolt

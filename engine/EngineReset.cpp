@@ -38,9 +38,14 @@ void Engine::ResetDsp(const EngineSettings& s) {
     ClearEnvelope(mGainSmoothers[k]);  // times follow in UpdateTimeConstants
     ClearEnvelope(mMuteSoloSmoothers[k]);
     SetEnvelopeTimes(mMuteSoloSmoothers[k], muteSoloCoef, muteSoloCoef, SampleCount(rate, 0.0));
-    AllocateDelayLine(mPreDelayL[k], delayCapacity);
-    AllocateDelayLine(mPreDelayR[k], delayCapacity);
   }
+  // The pre-delay lines side by side in one ring: left sides first, then the right ones.
+  DelayLine* lines[2 * kNumChannels];
+  for (int k = 0; k < kNumChannels; ++k) {
+    lines[k] = &mPreDelayL[k];
+    lines[kNumChannels + k] = &mPreDelayR[k];
+  }
+  AllocateDelayRing(mPreDelayRing, lines, 2 * kNumChannels, delayCapacity);
   ResetLevelDetector(mMainDetectorL, rate);
   ResetLevelDetector(mMainDetectorR, rate);
   ResetLevelDetector(mSendInDetector, rate);

@@ -25,6 +25,8 @@ struct MixerBlockData {
   int moderator = 0;  // 0 none, else the 1-based channel
   double strength = 1.0;
   bool strengthIsOne = true;
+  bool powOfZeroIsZero = true;  // pow(+0, strength) is +0: a silent channel needs no pow
+  double prioSilentBelow = -1.0;  // Prio: a linear level below this is certainly under the gate
   double gateDb = 0.0, gateLin = 0.0;
   double moderatorFactor = 1.0;  // applied to the others while the moderator speaks
   double mainVolume = 1.0;
@@ -57,9 +59,26 @@ struct MixerBlockData {
 
   // Input samples of a few frames, gathered channel by channel (sequential reads
   // per host buffer) and then read frame by frame as lanes.
-  static constexpr int kGatherFrames = 16;
+  static constexpr int kGatherFrames = 32;
   alignas(64) double gatherL[kGatherFrames][kExchangeSlotCount];
   alignas(64) double gatherR[kGatherFrames][kExchangeSlotCount];
+  // The channels' own chains run over these frames lane group by lane group; only the
+  // sharing runs frame by frame. Their per-frame values: [frame][lane].
+  struct Frames {
+    alignas(64) double xL[kGatherFrames][kExchangeSlotCount];  // conditioned, then delayed, then panned
+    alignas(64) double xR[kGatherFrames][kExchangeSlotCount];
+    alignas(64) double tL[kGatherFrames][kExchangeSlotCount];  // detector inputs
+    alignas(64) double tR[kGatherFrames][kExchangeSlotCount];
+    alignas(64) double a[kGatherFrames][kExchangeSlotCount];  // rectified detector sides
+    alignas(64) double b[kGatherFrames][kExchangeSlotCount];
+    alignas(64) double level[kGatherFrames][kExchangeSlotCount];  // input level envelopes
+    alignas(64) double f[kGatherFrames][kExchangeSlotCount];      // mute and solo factors
+    alignas(64) double lv[kGatherFrames][kExchangeSlotCount];      // levels for the sharing
+    alignas(64) double p[kGatherFrames][kExchangeSlotCount];       // what the frame's total sums
+    alignas(64) double target[kGatherFrames][kExchangeSlotCount];  // shared-out gains, before smoothing
+    alignas(64) double smoothed[kGatherFrames][kExchangeSlotCount];
+    alignas(64) double g[kGatherFrames][kExchangeSlotCount];  // final gains
+  } frames;
   // Channel products gain x sample of the same frames, summed when they are complete.
   alignas(64) double productL[kGatherFrames][kExchangeSlotCount] = {};
   alignas(64) double productR[kGatherFrames][kExchangeSlotCount] = {};

@@ -7,20 +7,11 @@
 #include <cmath>
 
 #include "engine/ChannelGains.h"
+#include "engine/ChannelRuns.h"
 #include "engine/Engine.h"
 #include "engine/EngineGuards.h"
+#include "engine/SimdClones.h"
 #include "engine/dsp/Units.h"
-
-// The sample loops are built for AVX-512 and AVX2 besides the baseline and picked
-// when the library loads; the arithmetic is the same in all, so the results are too.
-// ThreadSanitizer cannot run such load-time resolvers: its builds keep the baseline. Clang
-// emits only the clones and the resolver of a cloned template, not the instantiation the
-// callers link against: its builds keep the baseline too.
-#if defined(__SANITIZE_THREAD__) || defined(__clang__)
-#define VARNOLT_SIMD_CLONES
-#else
-#define VARNOLT_SIMD_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
 
 namespace varnolt {
 
@@ -69,21 +60,22 @@ template <int Lanes>
   }
 }
 
-// Every slot's gain, every sample: the channel's gain when this mixer propagates
+// Every slot's gain: the channel's gain g when this mixer propagates
 // gains (0 beyond the active channels), else 1.
 template <int Lanes>
-[[gnu::always_inline]] inline void HandBackGainsTo(MixerBlockData& b) {
+[[gnu::always_inline]] inline void HandBackGainsTo(MixerBlockData& b, const double* g) {
   if (!b.slots[0]) return;  // no exchange table
   alignas(64) double gain[kExchangeSlotCount];
-  for (int k = 0; k < kExchangeSlotCount; ++k) gain[k] = b.slotGetsGain ? (k < Lanes ? b.g[k] : 0.0) : 1.0;
+  for (int k = 0; k < kExchangeSlotCount; ++k) gain[k] = b.slotGetsGain ? (k < Lanes ? g[k] : 0.0) : 1.0;
   for (int k = 0; k < kExchangeSlotCount; ++k) b.slots[k]->mGain = gain[k];
 }
 
-// Meter and automation ticks inside the block (they also advance per block).
-inline void Engine::StepGainTimers(MixerBlockData& b) {
+// Meter and automation ticks inside the block (they also advance per block); an
+// automation tick publishes the gain envelopes' values of this sample.
+inline void Engine::StepGainTimers(MixerBlockData& b, const double* smoothed) {
   if (AdvanceSampleTimer(mMeterTimer, 1)) mMeterUpdatePending = true;
   if (AdvanceSampleTimer(mAutomationTimer, 1) && b.writeAutomation) {
-    mGainLanes.StoreValues(mGainSmoothers, b.n);
+    for (int k = 0; k < b.n; ++k) SetEnvelopeValue(mGainSmoothers[k], smoothed[k]);
     if (mListener) mListener->OnAutomationTick();
   }
 }
@@ -101,6 +93,9 @@ inline void GatherInputs(MixerBlockData& b, int first, int count) {
     const double* src = readable > 0 ? b.in[i] + first : nullptr;  // no offset on an absent input
     for (int t = 0; t < readable; ++t) dst[t][k] = src[t];
     for (int t = readable; t < count; ++t) dst[t][k] = 0.0;
+    // The next frames of 64 buffers are more streams than the hardware prefetcher follows.
+    if (readable == count)
+      for (int t = 0; t < count; t += 8) __builtin_prefetch(src + count + t);
   }
 }
 
@@ -114,96 +109,53 @@ inline void ClearUnusedOutputs(MixerBlockData& b, int nFrames) {
 
 }  // namespace
 
+// The channels' own chains (mute and solo, conditioning, input level; the gain envelopes;
+// the delay, output level, pan and products) run over the gathered frames lane group by
+// lane group, their states in registers; the sharing between the channels, and the
+// ticks that read its gains, frame by frame. Every channel's arithmetic keeps its order,
+// so the results are those of stepping the frames one by one.
 template <int Lanes>
 VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFrames) {
+  constexpr int kFrames = MixerBlockData::kGatherFrames;
   const int n = b.n;
   const bool pf = b.preFilter;
   const double vol = b.mainVolume;
-  const bool inShared = mInputLanes.SharedCoefs(Lanes, pf);
-  const bool outShared = mOutputLanes.SharedCoefs(Lanes, pf);
-  const bool muteSoloShared = mMuteSoloLanes.SharedTimes(Lanes);
+  MixerBlockData::Frames& c = b.frames;
   // The switch is the same for every sample of the block.
   for (int k = 0; k < n; ++k)
     if (b.slots[k]) b.slots[k]->mReverseMixing = b.reverseSwitch;
-  for (int j = 0; j < nFrames; ++j) {
-    const int t = j % MixerBlockData::kGatherFrames;
-    if (t == 0) GatherInputs<Lanes>(b, j, std::min(MixerBlockData::kGatherFrames, nFrames - j));
-    for (int k = 0; k < Lanes; ++k) {
-      b.xL[k] = EngineInput(b.gatherL[t][k]);
-      b.xR[k] = EngineInput(b.gatherR[t][k]);
-    }
+  for (int j = 0; j < nFrames; j += kFrames) {
+    const int count = std::min(kFrames, nFrames - j);
+    GatherInputs<Lanes>(b, j, count);
+    RunInputChains(b, mMuteSoloLanes, mInputLanes, Lanes, count);
 
-    // Mono, mute and solo, pre-gain, input level (the weight acts on detection only).
-    if (muteSoloShared)
-      mMuteSoloLanes.Step<Lanes>(b.muteSoloTarget);
-    else
-      for (int k = 0; k < Lanes; ++k) mMuteSoloLanes.StepLane(k, b.muteSoloTarget[k]);
-    for (int k = 0; k < Lanes; ++k) {
-      const double mid = (b.xL[k] + b.xR[k]) * 0.5;
-      const bool mono = b.mono[k] != 0.0;
-      b.xL[k] = mono ? mid : b.xL[k];
-      b.xR[k] = mono ? mid : b.xR[k];
-      b.f[k] = mMuteSoloLanes.value[k];
-      b.xL[k] *= b.preGain[k];
-      b.xR[k] *= b.preGain[k];
-    }
-    for (int k = 0; k < Lanes; ++k) {
-      b.tL[k] = b.xL[k] * b.weight[k];
-      b.tR[k] = b.xR[k] * b.weight[k];
-    }
-    if (pf)
-      mInputLanes.Step<true, Lanes>(b.tL, b.tR, inShared);
-    else
-      mInputLanes.Step<false, Lanes>(b.tL, b.tR, inShared);
+    ShareChannelGainsRun<Lanes>(b, count);
+    RunGainEnvelopes(b, mGainLanes, Lanes, count);
 
-    ComputeChannelGains<Lanes>(b);
-
-    if (b.anyPreDelay) {
-      for (int k = 0; k < n; ++k) {
-        b.xL[k] = ProcessDelayLine(mPreDelayL[k], b.xL[k]);
-        b.xR[k] = ProcessDelayLine(mPreDelayR[k], b.xR[k]);
-      }
-    }
-
-    // Output level (before the pan, which the meters do not see), then the pan.
-    for (int k = 0; k < Lanes; ++k) {
-      b.tL[k] = b.g[k] * b.xL[k];
-      b.tR[k] = b.g[k] * b.xR[k];
-    }
-    if (pf)
-      mOutputLanes.Step<true, Lanes>(b.tL, b.tR, outShared);
-    else
-      mOutputLanes.Step<false, Lanes>(b.tL, b.tR, outShared);
-    for (int k = 0; k < Lanes; ++k) {
-      b.xL[k] *= b.panL[k];
-      b.xR[k] *= b.panR[k];
-    }
+    if (b.anyPreDelay) DelayRuns(b, count);
+    RunOutputChains(b, mOutputLanes, pf, Lanes, count);
 
     if (b.multiOutput) {
       for (int i = 0; i < kMaxEngineChannels; ++i) {
-        if (!b.out[i]) continue;
+        double* out = b.out[i];
+        if (!out) continue;
         const int k = i >> 1;
-        const double x = k < Lanes ? ((i & 1) ? b.xR[k] : b.xL[k]) : 0.0;
-        const double gain = k < Lanes ? b.g[k] : 0.0;
-        b.out[i][j] = x * gain * vol;
-      }
-    } else {
-      // The stereo sums wait for the end of the gathered frames (below).
-      for (int k = 0; k < Lanes; ++k) {
-        b.productL[t][k] = b.g[k] * b.xL[k];
-        b.productR[t][k] = b.g[k] * b.xR[k];
+        if (k >= Lanes) {
+          for (int t = 0; t < count; ++t) out[j + t] = 0.0 * 0.0 * vol;
+          continue;
+        }
+        const double(*x)[kExchangeSlotCount] = (i & 1) ? c.xR : c.xL;
+        for (int t = 0; t < count; ++t) out[j + t] = x[t][k] * c.g[t][k] * vol;
       }
     }
-
-    HandBackGainsTo<Lanes>(b);
-    if (b.multiOutput) {
-      MeasureMain(0.0, 0.0);
+    // The slots take the gains of the last of these frames: a sender reads them once per
+    // block, so the frames before would only be overwritten.
+    HandBackGainsTo<Lanes>(b, c.g[count - 1]);
+    for (int t = 0; t < count; ++t) {
+      if (b.multiOutput) MeasureMain(0.0, 0.0);
+      StepGainTimers(b, c.smoothed[t]);
     }
-
-    StepGainTimers(b);
-
-    if (!b.multiOutput && (t == MixerBlockData::kGatherFrames - 1 || j == nFrames - 1))
-      WriteStereoSums<Lanes>(b, j - t, t + 1);
+    if (!b.multiOutput) WriteStereoSums<Lanes>(b, j, count);
   }
   ClearUnusedOutputs(b, nFrames);
 }
@@ -211,7 +163,7 @@ VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFra
 // Reverse Mixing: the senders measure and apply; the mixer takes their levels from
 // the slots, hands them its channel settings and passes its own input through.
 template <int Lanes>
-VARNOLT_SIMD_CLONES void Engine::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
+void Engine::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
   const int n = b.n;
   const double vol = b.mainVolume;
   const int preFilterSwitch = b.preFilterSwitch;
@@ -266,12 +218,12 @@ VARNOLT_SIMD_CLONES void Engine::ProcessReverseSamples(MixerBlockData& b, int nF
       MeasureMain(std::fabs(oL), std::fabs(oR));
     }
 
-    HandBackGainsTo<Lanes>(b);
+    HandBackGainsTo<Lanes>(b, b.g);
     if (b.multiOutput) {
       MeasureMain(0.0, 0.0);
     }
 
-    StepGainTimers(b);
+    StepGainTimers(b, mGainLanes.value);
   }
   ClearUnusedOutputs(b, nFrames);
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/dsp/LaneVector.h"
+
 namespace varnolt {
 
 enum BiquadType : int32_t {
@@ -61,12 +63,13 @@ struct BiquadSection {
 void DesignBiquad(BiquadSection& s, BiquadType type, double freqHz, double gainDb, double q,
                   double rate);
 
-// The one direct-form-I step, for a section and for a SIMD lane (engine/ChannelLanes.h):
-// the offset keeps the states off denormal values. Returns the output.
-[[gnu::always_inline]] inline double StepBiquad(double x, double& x1, double& x2, double& y1, double& y2, double b0,
-                                                double b1, double b2, double a1, double a2) {
-  const double xin = x + kBiquadOffset;
-  const double y = xin * b0 + x1 * b1 + x2 * b2 - y1 * a1 - y2 * a2 + kBiquadOffset;
+// The one direct-form-I step, for a section and for SIMD lanes (engine/ChannelLanes.h;
+// T is double or LaneVector): the offset keeps the states off denormal values. Returns
+// the output.
+template <class T>
+[[gnu::always_inline]] inline T StepBiquad(T x, T& x1, T& x2, T& y1, T& y2, T b0, T b1, T b2, T a1, T a2) {
+  const T xin = x + kBiquadOffset;
+  const T y = xin * b0 + x1 * b1 + x2 * b2 - y1 * a1 - y2 * a2 + kBiquadOffset;
   x2 = x1;
   x1 = xin;
   y2 = y1;

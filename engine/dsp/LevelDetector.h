@@ -6,6 +6,7 @@
 
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/EnvelopeFollower.h"
+#include "engine/dsp/LaneVector.h"
 
 namespace varnolt {
 
@@ -37,23 +38,25 @@ struct LevelDetector {
 void ResetLevelDetector(LevelDetector& d, double rate);
 
 // The one step from the rectified (and filtered) sides a and b to the level the envelope
-// follows, for a record and for a SIMD lane (engine/ChannelLanes.h): the peak, then the
-// two-stage smoother, whose second stage feeds back into the first (1 / 2.01), so a constant
-// input settles at 201/301 of its value in both stages. Returns the level.
-[[gnu::always_inline]] inline double StepDetectorLevel(double a, double b, double& peak, double& smooth1,
-                                                       double& smooth2, double& smoothMax, double smoothCoef,
-                                                       double levelScale, double trimGain) {
-  const double p = peak < a ? a : peak;
-  peak = p < b ? b : p;
-  const double in = (a + b) * 0.5 + 1e-15;
-  const double s1old = smooth1;
-  const double s2old = smooth2;
-  const double s1 = (in - 0.49751243781094534 * s2old - s1old) * smoothCoef + s1old;
-  smooth1 = s1 < 0.0 ? 0.0 : s1;
-  const double s2raw = (s1 - s2old) * smoothCoef + s2old;
-  const double s2 = s2raw < 0.0 ? 0.0 : s2raw;
+// follows, for a record and for SIMD lanes (engine/ChannelLanes.h; T is double or
+// a lane vector): the peak, then the two-stage smoother, whose second stage feeds back into
+// the first (1 / 2.01), so a constant input settles at 201/301 of its value in both stages.
+// Returns the level.
+template <class T>
+[[gnu::always_inline]] inline T StepDetectorLevel(T a, T b, T& peak, T& smooth1, T& smooth2, T& smoothMax,
+                                                  T smoothCoef, T levelScale, T trimGain) {
+  const T zero{};
+  const T p = Pick(peak < a, a, peak);
+  peak = Pick(p < b, b, p);
+  const T in = (a + b) * 0.5 + 1e-15;
+  const T s1old = smooth1;
+  const T s2old = smooth2;
+  const T s1 = (in - 0.49751243781094534 * s2old - s1old) * smoothCoef + s1old;
+  smooth1 = Pick(s1 < zero, zero, s1);
+  const T s2raw = (s1 - s2old) * smoothCoef + s2old;
+  const T s2 = Pick(s2raw < zero, zero, s2raw);
   smooth2 = s2;
-  smoothMax = smoothMax < s2 ? s2 : smoothMax;
+  smoothMax = Pick(smoothMax < s2, s2, smoothMax);
   return s2 * levelScale * trimGain;
 }
 
@@ -65,8 +68,9 @@ inline void ProcessLevelDetector(LevelDetector& d, double left, double right, bo
     left = ProcessBiquad(f[kDetectorLowPassFirst], ProcessBiquad(f[0], left));
     right = ProcessBiquad(f[kDetectorLowPassFirst + 1], ProcessBiquad(f[1], right));
   }
-  const double level = StepDetectorLevel(std::fabs(left), std::fabs(right), d.mPeak, d.mSmooth1, d.mSmooth2,
-                                         d.mSmoothMax, d.mSmoothCoef, d.mLevelScale, d.mTrimGain);
+  const double level = StepDetectorLevel<double>(std::fabs(left), std::fabs(right), d.mPeak, d.mSmooth1,
+                                                 d.mSmooth2, d.mSmoothMax, d.mSmoothCoef, d.mLevelScale,
+                                                 d.mTrimGain);
   d.mSmooth2Copy = d.mSmooth2;
   ProcessEnvelope(d.mPeakHold, ProcessEnvelope(d.mEnvelope, level));
 }

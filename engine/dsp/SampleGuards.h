@@ -3,6 +3,9 @@
 // poison a filter or an envelope, and denormals must not slow the block down.
 #include <bit>
 #include <cstdint>
+#include <type_traits>
+
+#include "engine/dsp/LaneVector.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -16,6 +19,12 @@ inline double FiniteOrZero(double x) {
   const uint64_t bits = std::bit_cast<uint64_t>(x);
   const bool finite = (bits & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
   return finite ? x : 0.0;
+}
+template <class T, class = std::enable_if_t<!std::is_arithmetic_v<T>>>
+[[gnu::always_inline]] inline T FiniteOrZero(T x) {
+  using Mask = decltype(x < x);
+  const Mask exponent = (Mask)x & INT64_C(0x7FF0000000000000);
+  return Pick(exponent != INT64_C(0x7FF0000000000000), x, T{});
 }
 
 // Sets flush-to-zero and denormals-are-zero for the lifetime of the object and

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/plugin/engine/EngineRig.h"
+#include "tests/engine/EngineRig.h"
 
 namespace varnolt::test {
 namespace {
@@ -42,16 +42,17 @@ TEST_P(BadInput, ReadsAsZeroOrClipAndStaysFinite) {
   const BadCase& c = GetParam();
   EngineRig bad(64, 64), clean(64, 64);
   for (EngineRig* r : {&bad, &clean}) {
-    r->Set(kPluginMode, c.pluginMode);
-    r->Set(kMixMode, c.mixMode);
-    r->Set(kChannelCount, 31);
-    r->Set(kReverseMixing, c.reverse ? 1 : 0);
-    r->Set(kMultiChannelOutput, c.multi ? 1 : 0);
-    r->Set(kBalanceStrength, 1.0);  // levels to the 10th power
-    r->Set(ChannelParam(2, kChPreGain), 24.0);
-    r->Set(ChannelParam(2, kChWeight), 24.0);
-    r->Set(kMainVolume_db, 24.0);
-    for (int k = 0; k < 32; ++k) r->Set(ChannelParam(k, kChBypass), k % 2);
+    EngineSettings& s = r->settings;
+    s.pluginMode = c.pluginMode;
+    s.mixMode = c.mixMode;
+    s.channelCount = 31;
+    s.reverseMixing = c.reverse ? 1 : 0;
+    s.multiChannelOutput = c.multi ? 1 : 0;
+    s.balanceStrength = 1.0;  // levels to the 10th power
+    s.channels[2].preGainDb = 24.0;
+    s.channels[2].weightDb = 24.0;
+    s.mainVolumeDb = 24.0;
+    for (int k = 0; k < 32; ++k) s.channels[k].bypass = k % 2;
   }
   const double bads[] = {kNaN, kInf, -kInf, 1e300, -DBL_MAX, 4.9e-324, -1e-310};
   const double reads[] = {0.0, 0.0, 0.0, 1e6, -1e6, 0.0, 0.0};
@@ -90,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BadInputExchange, MixerGuardsWhatASenderHandsOver) {
   ResetChannelExchange();
   EngineRig sender(2, 2), mixer(2, 2);
-  sender.Set(kPluginMode, kPluginModeSendCh1);
-  mixer.Set(kPluginMode, kPluginModeExtMixer);
+  sender.settings.pluginMode = kPluginModeSendCh1;
+  mixer.settings.pluginMode = kPluginModeExtMixer;
   for (int b = 0; b < 5; ++b) {
     sender.Run(256, [](int, int j) { return j % 3 ? kNaN : kInf; });
     mixer.RunConstant(256, {});
@@ -104,7 +105,7 @@ TEST(BadInputExchange, MixerGuardsWhatASenderHandsOver) {
 TEST(BadInputBlocks, SilenceAndOddBlockSizes) {
   ResetChannelExchange();
   EngineRig rig(64, 2);
-  rig.Set(kChannelCount, 31);
+  rig.settings.channelCount = 31;
   for (int frames : {0, 1, 333, 10000, 1, 0, 512}) {
     rig.RunConstant(frames, {});
     ASSERT_TRUE(AllFinite(rig)) << frames;
@@ -114,7 +115,7 @@ TEST(BadInputBlocks, SilenceAndOddBlockSizes) {
     rig.Run(frames, Voice);
     ASSERT_TRUE(AllFinite(rig)) << frames;
   }
-  for (int k = 0; k < 32; ++k) EXPECT_GT(EnvelopeValue(rig.plug->mInputDetectors[k].mEnvelope), 0.0) << k;
+  for (int k = 0; k < 32; ++k) EXPECT_GT(EnvelopeValue(rig.engine.mInputDetectors[k].mEnvelope), 0.0) << k;
 }
 
 }  // namespace

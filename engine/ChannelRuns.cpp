@@ -1,0 +1,52 @@
+// Picks the channel runs built for the best instruction set this CPU has, once, when the
+// library loads; all give the same results.
+#include "engine/ChannelRuns.h"
+
+namespace varnolt {
+
+#define VARNOLT_DECLARE_RUNS(isa)                                                                           \
+  namespace isa {                                                                                            \
+  void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& in, int lanes, int count); \
+  void RunGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count);                     \
+  void RunOutputChains(MixerBlockData& b, DetectorLanes& out, bool preFilter, int lanes, int count);        \
+  }
+VARNOLT_DECLARE_RUNS(avx512)
+VARNOLT_DECLARE_RUNS(avx2)
+VARNOLT_DECLARE_RUNS(base)
+#undef VARNOLT_DECLARE_RUNS
+
+namespace {
+
+struct RunTable {
+  decltype(&base::RunInputChains) input;
+  decltype(&base::RunGainEnvelopes) gains;
+  decltype(&base::RunOutputChains) output;
+};
+
+RunTable ChooseRuns() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f"))
+    return {avx512::RunInputChains, avx512::RunGainEnvelopes, avx512::RunOutputChains};
+  if (__builtin_cpu_supports("avx2")) return {avx2::RunInputChains, avx2::RunGainEnvelopes, avx2::RunOutputChains};
+#endif
+  return {base::RunInputChains, base::RunGainEnvelopes, base::RunOutputChains};
+}
+
+const RunTable gRuns = ChooseRuns();
+
+}  // namespace
+
+void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& in, int lanes, int count) {
+  gRuns.input(b, muteSolo, in, lanes, count);
+}
+
+void RunGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count) {
+  gRuns.gains(b, gains, lanes, count);
+}
+
+void RunOutputChains(MixerBlockData& b, DetectorLanes& out, bool preFilter, int lanes, int count) {
+  gRuns.output(b, out, preFilter, lanes, count);
+}
+
+}  // namespace varnolt

@@ -1,0 +1,22 @@
+#pragma once
+// The channels' own chains over the gathered frames of a mixer block (MixerBlockData::Frames),
+// one group of lanes (as many as a register holds) at a time with its states in registers. Each runs the first
+// `lanes` lanes (a multiple of 8) for `count` frames.
+#include "engine/ChannelLanes.h"
+#include "engine/MixerBlock.h"
+
+namespace varnolt {
+
+// Input samples to the input levels: the mute and solo envelope (frames.f), input guard,
+// mono, pre-gain (frames.xL/xR), weight and the input detector (frames.level).
+void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& in, int lanes, int count);
+
+// The gain envelopes from the shared-out targets (frames.target): their values
+// (frames.smoothed) and the final gains with mute and solo (frames.g, 0 when inactive).
+void RunGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count);
+
+// The output detector on gain x sample, then the pan (frames.xL/xR) and, for the stereo
+// sums, the products gain x panned sample (productL/R).
+void RunOutputChains(MixerBlockData& b, DetectorLanes& out, bool preFilter, int lanes, int count);
+
+}  // namespace varnolt
