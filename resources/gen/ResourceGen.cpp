@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editor/LayoutTable.h"
-#include "resources/ResourceNames.h"
+#include "platform/graphics/Resources.h"
 #include "resources/gen/Pictures.h"
 
 using namespace varnolt;
@@ -39,7 +39,7 @@ bool WriteSheet(const std::string& dir, const BitmapSpec& spec, const FrameFn& d
     cairo_restore(cr);
   }
   cairo_destroy(cr);
-  outPath = dir + "/" + res::ScaledResourceName(spec.file, kStoredScale);
+  outPath = dir + "/" + iplug::ResourceNameForScale(spec.file, kStoredScale);
   cairo_status_t st = cairo_surface_write_to_png(s, outPath.c_str());
   cairo_surface_destroy(s);
   if (st != CAIRO_STATUS_SUCCESS) {
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   for (const Entry& e : Pictures(fonts)) {
     std::string path;
     if (!WriteSheet(dir, *e.spec, e.draw, path)) return 1;
-    files.emplace_back(res::ResourceName(e.spec->file, kStoredScale), path);
+    files.emplace_back(iplug::ResourceNameForScale(e.spec->file, kStoredScale), path);
   }
   if (files.size() != sizeof layout::kAllBitmaps / sizeof layout::kAllBitmaps[0]) {
     std::fprintf(stderr, "resgen: a bitmap of the layout has no picture\n");

@@ -9,7 +9,6 @@
 
 #include "editor/LayoutTable.h"
 #include "resources/EmbeddedResources.h"
-#include "resources/ResourceNames.h"
 
 namespace varnolt::test {
 namespace {
@@ -41,7 +40,7 @@ cairo_status_t Read(void* closure, unsigned char* out, unsigned int length) {
 class Sheet {
  public:
   explicit Sheet(const BitmapSpec& spec) : mSpec(spec) {
-    const iplug::ResourceData* r = Find(res::ResourceName(spec.file, 2));
+    const iplug::ResourceData* r = Find(iplug::ResourceNameForScale(spec.file, 2));
     if (!r) return;
     Reader reader{r->data, r->size};
     mSurface = cairo_image_surface_create_from_png_stream(Read, &reader);
@@ -91,8 +90,6 @@ TEST(EditorResources, EveryBitmapIsStoredAtDoubleSizeWithItsFrames) {
 }
 
 TEST(EditorResources, NamesAreUpperCaseAtScaleTwo) {
-  EXPECT_EQ(res::ResourceName("led_meter_0-60db_max.png", 2), "LED_METER_0-60DB_MAX@2X.PNG");
-  EXPECT_EQ(res::ResourceName("KnobCntrl2.png", 2), "KNOBCNTRL2@2X.PNG");
   for (const iplug::ResourceData& r : res::EmbeddedResources())
     for (const char* c = r.name; *c; ++c) EXPECT_FALSE(*c >= 'a' && *c <= 'z') << r.name;
   EXPECT_NE(Find("BACKGROUND@2X.PNG"), nullptr);

@@ -2,6 +2,8 @@
 // by the host tool's own code (a VST3 view in a frame with a run loop; VST2's editor requests),
 // driven with XTest as a user would, and the idle work that runs with the editor closed.
 #include <gtest/gtest.h>
+
+#include <cairo.h>
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -350,6 +353,48 @@ TEST_P(EditorInHost, HasUIZeroInThePluginIniOffersNoEditor) {
   auto later = Instance(*mModule);
   ASSERT_TRUE(later);
   EXPECT_TRUE(later->HasEditor());
+}
+
+// While the host plays a talker into channel 1, the live editor's input meter follows: lit at
+// -30 dB while the talker speaks, dark again once the release has let the level fall.
+TEST_P(EditorInHost, MetersMoveWhileTheHostPlays) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  std::string error;
+  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  ASSERT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+  // Channel 1's input meter: the -30 dB segment (a strip's meter sits at x 23, y 355, 3 px per dB).
+  constexpr int kMeterX = 31, kMinus30dBY = 355 + 180 - 3 * 30 - 2;
+  const std::string shot = std::string(std::getenv("XDG_DATA_HOME")) + "/live-meter.png";
+  auto lit = [&] {
+    if (!s.Window().Screenshot(shot)) return false;
+    cairo_surface_t* img = cairo_image_surface_create_from_png(shot.c_str());
+    cairo_surface_flush(img);
+    const unsigned char* row = cairo_image_surface_get_data(img) + kMinus30dBY * cairo_image_surface_get_stride(img);
+    const uint32_t argb = reinterpret_cast<const uint32_t*>(row)[kMeterX];
+    cairo_surface_destroy(img);
+    return ((argb >> 8) & 255) > 150;  // the green of a lit segment
+  };
+  EXPECT_FALSE(lit());
+
+  Player p(*inst);
+  std::mt19937 rng(3);
+  std::normal_distribution<double> noise(0.0, 0.25);
+  auto play = [&](bool talking, int ticks) {
+    for (int t = 0; t < ticks; ++t) {
+      for (int b = 0; b < 2; ++b) {
+        for (int i = 0; i < Player::kBlock; ++i) p.in[0][i] = p.in[1][i] = talking ? noise(rng) : 0.0;
+        p.Block();
+      }
+      s.RunTick();
+    }
+  };
+  play(true, 50);
+  EXPECT_TRUE(lit());
+  play(false, 150);
+  EXPECT_FALSE(lit());
+  s.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, EditorInHost, testing::ValuesIn(kDeliverables),

@@ -125,12 +125,14 @@ int AutomixCommand(const std::vector<std::string>& args) {
   std::vector<InstanceSpec> specs;
   for (size_t k = 0; k < speakers.size(); ++k) {
     InstanceSpec s;
+    s.name = "the sender of " + speakers[k].name;
     s.input = speakers[k].file;
     if (speakers[k].channel) s.inChannels = {speakers[k].channel};
     s.settings.push_back({0, "Plugin Mode", "Send CH " + std::to_string(k + 1)});
     specs.push_back(s);
   }
   InstanceSpec mixer;
+  mixer.name = "the mixer";
   mixer.output = out;
   mixer.settings = {{0, "Plugin Mode", "Ext. Mixer"},
                     {0, "Channel Count", std::to_string(speakers.size())},

@@ -151,6 +151,11 @@ bool CheckInputsAgree(const std::vector<std::unique_ptr<InputFile>>& files, doub
 
 }  // namespace
 
+// How messages name an instance: its own name, else its place in the session.
+std::string Who(const std::vector<InstanceSpec>& specs, size_t k) {
+  return specs[k].name.empty() ? "instance " + std::to_string(k) : specs[k].name;
+}
+
 int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<InstanceSpec>& specs, bool quiet) {
   std::vector<Running> runs(specs.size());
   std::vector<std::unique_ptr<InputFile>> files;  // each input file read once, however many instances it feeds
@@ -194,7 +199,7 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
       } else {
         for (int c : r.spec->inChannels) {
           if (c < 1 || c > f->reader.Channels()) {
-            std::fprintf(stderr, "instance %zu: %s has %d channels, no channel %d\n", k, f->path.c_str(),
+            std::fprintf(stderr, "%s: %s has %d channels, no channel %d\n", Who(specs, k).c_str(), f->path.c_str(),
                          f->reader.Channels(), c);
             return 2;
           }
@@ -209,14 +214,14 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     Running& r = runs[k];
     r.inst = module.CreateInstance(0, opt.host, error);
     if (!r.inst) {
-      std::fprintf(stderr, "instance %zu: %s\n", k, error.c_str());
+      std::fprintf(stderr, "%s: %s\n", Who(specs, k).c_str(), error.c_str());
       return 2;
     }
     std::vector<uint64_t> ins, outs;
     bool propose = false;
     if (!r.spec->layout.empty()) {
       if (!ParseLayout(r.spec->layout, ins, outs)) {
-        std::fprintf(stderr, "instance %zu: bad layout %s (IN:OUT channel counts, e.g. 2:2 or 1:1)\n", k,
+        std::fprintf(stderr, "%s: bad layout %s (IN:OUT channel counts, e.g. 2:2 or 1:1)\n", Who(specs, k).c_str(),
                      r.spec->layout.c_str());
         return 2;
       }
@@ -236,9 +241,9 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
         for (bool input : {true, false})
           offered += std::string(input ? "" : ":") + std::to_string(TotalChannels(r.inst->Buses(input)));
         std::fprintf(stderr,
-                     "instance %zu: the plug-in refused %s channels (it stays at %s); give each instance one speaker "
+                     "%s: the plug-in refused %s channels (it stays at %s); give each instance one speaker "
                      "(--in-channels N) or use the automix command for a multi-channel file\n",
-                     k, r.spec->layout.empty() ? (std::to_string(r.in.size()) + " input").c_str() : r.spec->layout.c_str(),
+                     Who(specs, k).c_str(), r.spec->layout.empty() ? (std::to_string(r.in.size()) + " input").c_str() : r.spec->layout.c_str(),
                      offered.c_str());
         return 2;
       }
@@ -246,7 +251,7 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     r.nIn = TotalChannels(r.inst->Buses(true));
     r.nOut = TotalChannels(r.inst->Buses(false));
     if (!r.inst->Setup(rate, opt.blockSize, opt.double64)) {
-      std::fprintf(stderr, "instance %zu: setupProcessing refused\n", k);
+      std::fprintf(stderr, "%s: setupProcessing refused\n", Who(specs, k).c_str());
       return 2;
     }
     if (!r.spec->stateIn.empty()) {
@@ -259,10 +264,10 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     for (ParamSetting& s : r.spec->settings) {
       ResolvedSetting resolved;
       if (!ResolveSetting(*r.inst, s.name, s.value, resolved, error)) {
-        std::fprintf(stderr, "instance %zu: %s\n", k, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", Who(specs, k).c_str(), error.c_str());
         return 2;
       }
-      if (!resolved.warning.empty()) std::fprintf(stderr, "warning: instance %zu: %s\n", k, resolved.warning.c_str());
+      if (!resolved.warning.empty()) std::fprintf(stderr, "warning: %s: %s\n", Who(specs, k).c_str(), resolved.warning.c_str());
       s.id = resolved.id;
       s.normalized = resolved.normalized;
     }
@@ -276,7 +281,7 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     if (!r.spec->output.empty()) {
       writers[k] = std::make_unique<AudioWriter>();
       if (!writers[k]->Open(r.spec->output, rate, r.nOut, opt.outFormat, frames, error)) {
-        std::fprintf(stderr, "instance %zu: %s\n", k, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", Who(specs, k).c_str(), error.c_str());
         return 2;
       }
     }
@@ -316,7 +321,7 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
         writePtrs.assign(r.nOut, nullptr);
         for (int c = 0; c < r.nOut; ++c) writePtrs[c] = r.out.channels[c].data();
         if (!writers[k]->Write(writePtrs, n, error)) {
-          std::fprintf(stderr, "instance %zu: %s\n", k, error.c_str());
+          std::fprintf(stderr, "%s: %s\n", Who(specs, k).c_str(), error.c_str());
           return 2;
         }
       }
@@ -363,7 +368,7 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     if (!r.spec->stateOut.empty()) {
       std::vector<uint8_t> bytes;
       if (!r.inst->SaveState(bytes)) {
-        std::fprintf(stderr, "instance %zu: getState failed\n", k);
+        std::fprintf(stderr, "%s: getState failed\n", Who(specs, k).c_str());
         rc = 3;
       } else {
         std::ofstream(r.spec->stateOut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());

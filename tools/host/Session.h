@@ -20,6 +20,7 @@ struct ParamSetting {
 };
 
 struct InstanceSpec {
+  std::string name;  // how messages name it; empty: "instance N"
   std::string input, output, stateIn, stateOut, automationCsv, eventLog;
   std::string layout;  // "IN:OUT" channel counts per bus, '+' between buses; empty: follow the input file
   std::vector<int> inChannels;  // channels of the input file that feed this instance (from 1); empty: all
