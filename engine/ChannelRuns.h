@@ -7,6 +7,10 @@
 
 namespace varnolt {
 
+// Frames [first, first + count) of the inputs of the first `lanes` channels into
+// gatherL/R (absent or past the readable end: 0).
+void GatherInputRuns(MixerBlockData& b, int first, int count, int lanes);
+
 // Input samples to the input levels: the mute and solo envelope (frames.f), input guard,
 // mono, pre-gain (frames.xL/xR), weight and the input detector (frames.level).
 void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& in, int lanes, int count);

@@ -4,12 +4,91 @@
 // every piece is built for the set its file targets. Only always-inline helpers may be
 // called here: an out-of-line inline function built for one set could be the copy every
 // other caller links against.
+#include <algorithm>
+#include <utility>
+
 #include "engine/ChannelRuns.h"
 #include "engine/EngineGuards.h"
 
 namespace varnolt::VARNOLT_RUNS_ISA {
 
 using V = VARNOLT_RUNS_VECTOR;
+
+namespace {
+
+constexpr int W = kLanesIn<V>;
+
+// Lane j of one half of a transpose step that swaps blocks of h lanes between two rows.
+constexpr int SwapIndex(int j, int h, bool high) {
+  if (j & h) return high ? j + W : j - h + W;
+  return high ? j + h : j;
+}
+
+template <int H, bool High, std::size_t... J>
+[[gnu::always_inline]] inline V SwapBlocks(V a, V b, std::index_sequence<J...>) {
+  return __builtin_shufflevector(a, b, SwapIndex(int(J), H, High)...);
+}
+
+// One transpose step: rows i and i + H (i without bit H) swap their blocks of H lanes.
+template <int H, std::size_t... I>
+[[gnu::always_inline]] inline void SwapStep(V (&r)[W], std::index_sequence<I...>) {
+  constexpr auto seq = std::make_index_sequence<W>{};
+  V lo[W / 2], hi[W / 2];
+  ((lo[I] = SwapBlocks<H, false>(r[(I / H) * 2 * H + I % H], r[(I / H) * 2 * H + I % H + H], seq)), ...);
+  ((hi[I] = SwapBlocks<H, true>(r[(I / H) * 2 * H + I % H], r[(I / H) * 2 * H + I % H + H], seq)), ...);
+  ((r[(I / H) * 2 * H + I % H] = lo[I]), ...);
+  ((r[(I / H) * 2 * H + I % H + H] = hi[I]), ...);
+}
+
+// Rows r[0..W) become their columns.
+template <int H = 1>
+[[gnu::always_inline]] inline void Transpose(V (&r)[W]) {
+  if constexpr (H < W) {
+    SwapStep<H>(r, std::make_index_sequence<W / 2>{});
+    Transpose<H * 2>(r);
+  }
+}
+
+// Frames [t0, t0 + W) of the rows src[0..W) into lanes [k0, k0 + W) of dst.
+template <std::size_t... I>
+[[gnu::always_inline]] inline void TransposeBlock(const double* const (&src)[W], double (*dst)[kExchangeSlotCount],
+                                                  int t0, int k0, std::index_sequence<I...>) {
+  V r[W] = {LoadLanes<V>(src[I] + t0)...};
+  Transpose(r);
+  (StoreLanes(dst[t0 + I] + k0, r[I]), ...);
+}
+
+}  // namespace
+
+void GatherInputRuns(MixerBlockData& b, int first, int count, int lanes) {
+  for (int k0 = 0; k0 < lanes; k0 += W) {
+    for (int side = 0; side < 2; ++side) {
+      double(*dst)[kExchangeSlotCount] = side ? b.gatherR : b.gatherL;
+      const double* src[W];
+      bool whole = true;
+      for (int i = 0; i < W; ++i) {
+        const int ch = 2 * (k0 + i) + side;
+        const int readable = b.in[ch] ? std::clamp(b.inFrames[ch] - first, 0, count) : 0;
+        src[i] = readable > 0 ? b.in[ch] + first : nullptr;  // no offset on an absent input
+        whole &= readable == count;
+        if (readable == count)
+          // The next frames of 64 buffers are more streams than the hardware prefetcher follows.
+          for (int t = 0; t < count; t += 8) __builtin_prefetch(src[i] + count + t);
+      }
+      int t0 = 0;
+      // W frames of W channels at a time: W row loads, a transpose in registers, W stores.
+      if (whole) {
+        for (; t0 + W <= count; t0 += W) TransposeBlock(src, dst, t0, k0, std::make_index_sequence<W>{});
+      }
+      for (int i = 0; i < W; ++i) {
+        const int ch = 2 * (k0 + i) + side;
+        const int readable = b.in[ch] ? std::clamp(b.inFrames[ch] - first, 0, count) : 0;
+        for (int t = t0; t < readable; ++t) dst[t][k0 + i] = src[i][t];
+        for (int t = std::max(t0, readable); t < count; ++t) dst[t][k0 + i] = 0.0;
+      }
+    }
+  }
+}
 
 void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& in, int lanes, int count) {
   MixerBlockData::Frames& c = b.frames;

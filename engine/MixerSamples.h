@@ -82,23 +82,6 @@ inline void Engine::StepGainTimers(MixerBlockData& b, const double* smoothed) {
 
 namespace {
 
-// Frames [first, first + count) of the inputs of the first `Lanes` channels (absent
-// or past the readable end: 0); the samples are guarded when they become lanes.
-template <int Lanes>
-inline void GatherInputs(MixerBlockData& b, int first, int count) {
-  for (int i = 0; i < 2 * Lanes; ++i) {
-    double (*dst)[kExchangeSlotCount] = (i & 1) ? b.gatherR : b.gatherL;
-    const int k = i >> 1;
-    const int readable = b.in[i] ? std::clamp(b.inFrames[i] - first, 0, count) : 0;
-    const double* src = readable > 0 ? b.in[i] + first : nullptr;  // no offset on an absent input
-    for (int t = 0; t < readable; ++t) dst[t][k] = src[t];
-    for (int t = readable; t < count; ++t) dst[t][k] = 0.0;
-    // The next frames of 64 buffers are more streams than the hardware prefetcher follows.
-    if (readable == count)
-      for (int t = 0; t < count; t += 8) __builtin_prefetch(src + count + t);
-  }
-}
-
 // Stereo output: outputs 2 to 63 carry silence. Cleared after the samples, so an
 // output that shares its buffer with an input is read before it is cleared.
 inline void ClearUnusedOutputs(MixerBlockData& b, int nFrames) {
@@ -126,7 +109,7 @@ VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFra
     if (b.slots[k]) b.slots[k]->mReverseMixing = b.reverseSwitch;
   for (int j = 0; j < nFrames; j += kFrames) {
     const int count = std::min(kFrames, nFrames - j);
-    GatherInputs<Lanes>(b, j, count);
+    GatherInputRuns(b, j, count, Lanes);
     RunInputChains(b, mMuteSoloLanes, mInputLanes, Lanes, count);
 
     ShareChannelGainsRun<Lanes>(b, count);
