@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/ChannelRuns.h"
 #include "engine/Engine.h"
 #include "engine/dsp/LoudestChannel.h"
 #include "engine/dsp/Units.h"
@@ -150,10 +151,7 @@ template <int Lanes>
   bool moderatorActive[kFrames];
   for (int t = 0; t < count; ++t) moderatorActive[t] = GainLevels<Lanes>(b, c.level[t], c.f[t], c.lv[t], c.p[t]);
   alignas(64) double total[kFrames] = {};
-  if (b.mixMode != kMixModePrio) {
-    for (int k = 0; k < b.n; ++k)
-      for (int t = 0; t < kFrames; ++t) total[t] += c.p[t][k];
-  }
+  if (b.mixMode != kMixModePrio) SumLanesOfFrames(c.p, b.n, total);
   for (int t = 0; t < count; ++t) GainShares<Lanes>(b, c.lv[t], c.p[t], total[t], moderatorActive[t], c.target[t]);
 }
 

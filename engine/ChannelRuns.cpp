@@ -7,6 +7,7 @@ namespace varnolt {
 #define VARNOLT_DECLARE_RUNS(isa)                                                                           \
   namespace isa {                                                                                            \
   void GatherInputRuns(MixerBlockData& b, int first, int count, int lanes);                                  \
+  void SumLanesOfFrames(ConstLaneFrames x, int n, double* sum);                                              \
   void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& in, int lanes, int count); \
   void RunGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count);                     \
   void RunOutputChains(MixerBlockData& b, DetectorLanes& out, bool preFilter, int lanes, int count);        \
@@ -20,6 +21,7 @@ namespace {
 
 struct RunTable {
   decltype(&base::GatherInputRuns) gather;
+  decltype(&base::SumLanesOfFrames) sum;
   decltype(&base::RunInputChains) input;
   decltype(&base::RunGainEnvelopes) gains;
   decltype(&base::RunOutputChains) output;
@@ -29,11 +31,11 @@ RunTable ChooseRuns() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f"))
-    return {avx512::GatherInputRuns, avx512::RunInputChains, avx512::RunGainEnvelopes, avx512::RunOutputChains};
+    return {avx512::GatherInputRuns, avx512::SumLanesOfFrames, avx512::RunInputChains, avx512::RunGainEnvelopes, avx512::RunOutputChains};
   if (__builtin_cpu_supports("avx2"))
-    return {avx2::GatherInputRuns, avx2::RunInputChains, avx2::RunGainEnvelopes, avx2::RunOutputChains};
+    return {avx2::GatherInputRuns, avx2::SumLanesOfFrames, avx2::RunInputChains, avx2::RunGainEnvelopes, avx2::RunOutputChains};
 #endif
-  return {base::GatherInputRuns, base::RunInputChains, base::RunGainEnvelopes, base::RunOutputChains};
+  return {base::GatherInputRuns, base::SumLanesOfFrames, base::RunInputChains, base::RunGainEnvelopes, base::RunOutputChains};
 }
 
 const RunTable gRuns = ChooseRuns();
@@ -41,6 +43,8 @@ const RunTable gRuns = ChooseRuns();
 }  // namespace
 
 void GatherInputRuns(MixerBlockData& b, int first, int count, int lanes) { gRuns.gather(b, first, count, lanes); }
+
+void SumLanesOfFrames(ConstLaneFrames x, int n, double* sum) { gRuns.sum(x, n, sum); }
 
 void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& in, int lanes, int count) {
   gRuns.input(b, muteSolo, in, lanes, count);

@@ -11,6 +11,10 @@ namespace varnolt {
 // gatherL/R (absent or past the readable end: 0).
 void GatherInputRuns(MixerBlockData& b, int first, int count, int lanes);
 
+// sum[t] += x[t][k] for every frame t of a run (all kGatherFrames) and k in [0, n), in
+// channel order, the frames side by side.
+void SumLanesOfFrames(ConstLaneFrames x, int n, double* sum);
+
 // Input samples to the input levels: the mute and solo envelope (frames.f), input guard,
 // mono, pre-gain (frames.xL/xR), weight and the input detector (frames.level).
 void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& in, int lanes, int count);

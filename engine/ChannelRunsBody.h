@@ -58,7 +58,24 @@ template <std::size_t... I>
   (StoreLanes(dst[t0 + I] + k0, r[I]), ...);
 }
 
+// sum[t0 + i] += x[t0 + i][k] for k in [k0, k0 + W) below n, in that order, i in [0, W).
+template <std::size_t... I>
+[[gnu::always_inline]] inline void AddColumns(ConstLaneFrames x, int t0, int k0, int n, V& sum,
+                                              std::index_sequence<I...>) {
+  V r[W] = {LoadLanes<V>(x[t0 + I] + k0)...};
+  Transpose(r);
+  ((k0 + int(I) < n ? (sum += r[I], 0) : 0), ...);
+}
+
 }  // namespace
+
+void SumLanesOfFrames(ConstLaneFrames x, int n, double* sum) {
+  for (int t0 = 0; t0 < MixerBlockData::kGatherFrames; t0 += W) {
+    V s = LoadLanes<V>(sum + t0);
+    for (int k0 = 0; k0 < n; k0 += W) AddColumns(x, t0, k0, n, s, std::make_index_sequence<W>{});
+    StoreLanes(sum + t0, s);
+  }
+}
 
 void GatherInputRuns(MixerBlockData& b, int first, int count, int lanes) {
   for (int k0 = 0; k0 < lanes; k0 += W) {

@@ -38,12 +38,8 @@ template <int Lanes>
 [[gnu::always_inline]] inline void Engine::WriteStereoSums(MixerBlockData& b, int first, int count) {
   constexpr int kFrames = MixerBlockData::kGatherFrames;
   alignas(64) double sumL[kFrames] = {}, sumR[kFrames] = {};
-  for (int k = 0; k < Lanes; ++k) {
-    for (int t = 0; t < kFrames; ++t) {
-      sumL[t] += b.productL[t][k];
-      sumR[t] += b.productR[t][k];
-    }
-  }
+  SumLanesOfFrames(b.productL, Lanes, sumL);
+  SumLanesOfFrames(b.productR, Lanes, sumR);
   const double vol = b.mainVolume;
   for (int t = 0; t < count; ++t) {
     if (b.nOut == 1) {
