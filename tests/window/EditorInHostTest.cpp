@@ -135,6 +135,16 @@ class EditorInHost : public testing::TestWithParam<Deliverable> {
     Button(true);
     Button(false);
   }
+  // Presses at (x, y), moves by (dx, dy) per editor tick for the given steps, releases.
+  void Drag(EditorSession& s, int x, int y, int dx, int dy, int steps) {
+    Move(x, y);
+    Button(true);
+    for (int step = 1; step <= steps; ++step) {
+      Move(x + step * dx, y + step * dy);
+      s.RunTick();
+    }
+    Button(false);
+  }
   // Both clicks in one batch, so the server stamps them within the double-click time however
   // busy the machine is.
   void DoubleClick() {
@@ -197,13 +207,7 @@ TEST_P(EditorInHost, AClickAndADragChangeParametersTheHostReadsBack) {
   // The strength knob: dragged up, its value rises, and the host heard a whole gesture.
   const double before = inst->GetParamNormalized(kBalanceStrength);
   inst->TakeEvents();
-  Move(kStrengthKnobX, kStrengthKnobY);
-  Button(true);
-  for (int dy = 5; dy <= 60; dy += 5) {
-    Move(kStrengthKnobX, kStrengthKnobY - dy);
-    s.RunTick();
-  }
-  Button(false);
+  Drag(s, kStrengthKnobX, kStrengthKnobY, 0, -5, 12);
   EXPECT_TRUE(RunUntil(s, [&] { return inst->GetParamNormalized(kBalanceStrength) > before + 0.05; }));
   s.RunTick();
   bool began = false, ended = false;
@@ -246,13 +250,7 @@ TEST_P(EditorInHost, DraggingTheCornerResizesTheHostsWindow) {
   ASSERT_TRUE(ShowsPicture(s));
   // The corner resizer sits in the bottom-right corner; the pointer may leave the window while
   // the button is held.
-  Move(872, 577);
-  Button(true);
-  for (int step = 1; step <= 10; ++step) {
-    Move(872 + step * 44, 577 + step * 29);
-    s.RunTick();
-  }
-  Button(false);
+  Drag(s, 872, 577, 44, 29, 10);
   EXPECT_TRUE(RunUntil(s, [&] { return s.Width() > 1200; }));
   int w = 0, h = 0;
   ASSERT_TRUE(s.Editor()->Size(w, h));
