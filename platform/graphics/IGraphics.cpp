@@ -359,12 +359,16 @@ void IGraphics::UpdateMouseOver(float x, float y, const IMouseMod& mod) {
   if (c) c->OnMouseOver(x, y, mod);
 }
 
-void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
+void IGraphics::BeginPress(float x, float y) {
   mRetiredOverlays.clear();
   mMouseX = x;
   mMouseY = y;
   mTooltipSuppressed = true;
   if (mTooltip) mTooltip->Hide();
+}
+
+void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod) {
+  BeginPress(x, y);
   if (IOverlay* o = TopInputOverlay()) {
     if (o->OnMouseDown(x, y, mod)) {
       if (o->IsModal() || o == mPopupMenu.get()) ClearMouseOver();
@@ -425,11 +429,7 @@ void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMo
 }
 
 void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod) {
-  mRetiredOverlays.clear();
-  mMouseX = x;
-  mMouseY = y;
-  mTooltipSuppressed = true;
-  if (mTooltip) mTooltip->Hide();
+  BeginPress(x, y);
   if (IOverlay* o = TopInputOverlay()) {
     if (o->OnMouseDblClick(x, y, mod)) {
       ApplyOverlayRemovals();

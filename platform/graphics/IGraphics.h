@@ -242,6 +242,8 @@ class IGraphics {
   IOverlay* TopInputOverlay() const;
   void UpdateMouseOver(float x, float y, const IMouseMod& mod);
   void ClearMouseOver();
+  // What a press or double click does first: retire old overlays, note the point, hide the tooltip.
+  void BeginPress(float x, float y);
   void EndCapture(float x, float y, const IMouseMod& mod);
   void OnDragResize(float x, float y);
   void UpdateTooltip();

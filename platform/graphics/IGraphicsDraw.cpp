@@ -287,11 +287,22 @@ float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) 
   return w;
 }
 
+namespace {
+// Every shape is drawn inside its own save/restore, with the blend's operator and the colour set.
+void BeginPaint(cairo_t* cr, const IColor& color, const IBlend* blend) {
+  cairo_save(cr);
+  SetOperator(cr, blend);
+  SetColor(cr, color, blend);
+}
+void BeginStroke(cairo_t* cr, const IColor& color, const IBlend* blend, float thickness) {
+  BeginPaint(cr, color, blend);
+  cairo_set_line_width(cr, thickness);
+}
+}  // namespace
+
 void IGraphics::FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend) {
   if (!mDrawCR) return;
-  cairo_save(mDrawCR);
-  SetOperator(mDrawCR, blend);
-  SetColor(mDrawCR, color, blend);
+  BeginPaint(mDrawCR, color, blend);
   cairo_rectangle(mDrawCR, bounds.L, bounds.T, bounds.W(), bounds.H());
   cairo_fill(mDrawCR);
   cairo_restore(mDrawCR);
@@ -299,10 +310,7 @@ void IGraphics::FillRect(const IColor& color, const IRECT& bounds, const IBlend*
 
 void IGraphics::DrawRect(const IColor& color, const IRECT& bounds, const IBlend* blend, float thickness) {
   if (!mDrawCR) return;
-  cairo_save(mDrawCR);
-  SetOperator(mDrawCR, blend);
-  SetColor(mDrawCR, color, blend);
-  cairo_set_line_width(mDrawCR, thickness);
+  BeginStroke(mDrawCR, color, blend, thickness);
   const double h = thickness / 2.0;
   cairo_rectangle(mDrawCR, bounds.L + h, bounds.T + h, bounds.W() - thickness, bounds.H() - thickness);
   cairo_stroke(mDrawCR);
@@ -327,9 +335,7 @@ void RoundRectPath(cairo_t* cr, const IRECT& r, double radius) {
 
 void IGraphics::FillRoundRect(const IColor& color, const IRECT& bounds, float radius, const IBlend* blend) {
   if (!mDrawCR) return;
-  cairo_save(mDrawCR);
-  SetOperator(mDrawCR, blend);
-  SetColor(mDrawCR, color, blend);
+  BeginPaint(mDrawCR, color, blend);
   RoundRectPath(mDrawCR, bounds, radius);
   cairo_fill(mDrawCR);
   cairo_restore(mDrawCR);
@@ -338,10 +344,7 @@ void IGraphics::FillRoundRect(const IColor& color, const IRECT& bounds, float ra
 void IGraphics::DrawRoundRect(const IColor& color, const IRECT& bounds, float radius, const IBlend* blend,
                               float thickness) {
   if (!mDrawCR) return;
-  cairo_save(mDrawCR);
-  SetOperator(mDrawCR, blend);
-  SetColor(mDrawCR, color, blend);
-  cairo_set_line_width(mDrawCR, thickness);
+  BeginStroke(mDrawCR, color, blend, thickness);
   RoundRectPath(mDrawCR, bounds.GetPadded(-thickness / 2.f), radius);
   cairo_stroke(mDrawCR);
   cairo_restore(mDrawCR);
@@ -350,10 +353,7 @@ void IGraphics::DrawRoundRect(const IColor& color, const IRECT& bounds, float ra
 void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend,
                          float thickness) {
   if (!mDrawCR) return;
-  cairo_save(mDrawCR);
-  SetOperator(mDrawCR, blend);
-  SetColor(mDrawCR, color, blend);
-  cairo_set_line_width(mDrawCR, thickness);
+  BeginStroke(mDrawCR, color, blend, thickness);
   cairo_set_line_cap(mDrawCR, CAIRO_LINE_CAP_ROUND);
   cairo_move_to(mDrawCR, x1, y1);
   cairo_line_to(mDrawCR, x2, y2);
@@ -363,9 +363,7 @@ void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, floa
 
 void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend) {
   if (!mDrawCR) return;
-  cairo_save(mDrawCR);
-  SetOperator(mDrawCR, blend);
-  SetColor(mDrawCR, color, blend);
+  BeginPaint(mDrawCR, color, blend);
   cairo_arc(mDrawCR, cx, cy, r, 0, 2 * M_PI);
   cairo_fill(mDrawCR);
   cairo_restore(mDrawCR);

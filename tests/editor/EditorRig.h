@@ -16,15 +16,11 @@
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/OffscreenWindow.h"
 #include "platform/graphics/Resources.h"
+#include "tests/editor/EditorTestPlug.h"
+#include "tests/support/PluginFixture.h"
 #include "tests/support/RecordingHostLink.h"
 
 namespace varnolt::test {
-
-class EditorTestPlug : public Varnolt {
- public:
-  EditorTestPlug() : Varnolt(kFormat) {}
-  using Varnolt::SetUI;
-};
 
 // The host's side of one instance: open and close its editor, run the 20 ms ticks.
 struct EditorRig {
@@ -63,8 +59,7 @@ struct EditorRig {
   }
   // The host sets a parameter: value, then the change dispatch.
   void HostSets(int param, double value, iplug::EParamSource source = iplug::kHost) {
-    plug->GetParam(param)->Set(value);
-    plug->OnParamChange(param, source, 0);
+    test::HostSets(*plug, param, value, source);
   }
   void Command(int cmd) { plug->OnParamChange(cmd, iplug::kUI, -1); }
 

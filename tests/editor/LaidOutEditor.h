@@ -6,14 +6,10 @@
 #include "editor/LayoutEditor.h"
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/OffscreenWindow.h"
+#include "tests/editor/EditorTestPlug.h"
+#include "tests/support/PluginFixture.h"
 
 namespace varnolt::test {
-
-class EditorTestPlug : public Varnolt {
- public:
-  EditorTestPlug() : Varnolt(kFormat) {}
-  using Varnolt::SetUI;
-};
 
 struct LaidOutEditor {
   explicit LaidOutEditor(float scale = 1.f, int width = 875, int height = 580)
@@ -30,8 +26,7 @@ struct LaidOutEditor {
   iplug::IControl* At(int idx) const { return g->GetControl(idx); }
   // The host (or the editor) sets a parameter: value, then the change dispatch.
   void HostSets(int param, double value, iplug::EParamSource source = iplug::kHost) {
-    plug->GetParam(param)->Set(value);
-    plug->OnParamChange(param, source, 0);
+    test::HostSets(*plug, param, value, source);
   }
 
   std::unique_ptr<EditorTestPlug> plug;

@@ -282,33 +282,29 @@ RT_FORWARD(kIo, ssize_t, recvmsg, (int fd, struct msghdr* m, int f), (fd, m, f))
 RT_FORWARD(kIo, int, poll, (struct pollfd* p, nfds_t n, int t), (p, n, t))
 RT_FORWARD(kIo, int, select, (int n, fd_set* r, fd_set* w, fd_set* e, struct timeval* t), (n, r, w, e, t))
 
-// open and openat take a mode only with O_CREAT or O_TMPFILE.
+// open and openat take a mode only with O_CREAT or O_TMPFILE; flags is their last named parameter.
+#define RT_OPEN_MODE(flags)              \
+  mode_t mode = 0;                       \
+  if ((flags) & (O_CREAT | O_TMPFILE)) { \
+    va_list ap;                          \
+    va_start(ap, flags);                 \
+    mode = va_arg(ap, mode_t);           \
+    va_end(ap);                          \
+  }
 #define RT_OPEN(name)                                                            \
   extern "C" int name(const char* path, int flags, ...) {                        \
     Count(kIo, #name, RT_CALLER);                                                \
-    mode_t mode = 0;                                                             \
-    if (flags & (O_CREAT | O_TMPFILE)) {                                         \
-      va_list ap;                                                                \
-      va_start(ap, flags);                                                       \
-      mode = va_arg(ap, mode_t);                                                 \
-      va_end(ap);                                                                \
-    }                                                                            \
+    RT_OPEN_MODE(flags)                                                          \
     static std::atomic<void*> real{nullptr};                                     \
     return Next<int (*)(const char*, int, ...)>(real, #name)(path, flags, mode); \
   }
 RT_OPEN(open)
 RT_OPEN(open64)
-#define RT_OPENAT(name)                                                                  \
-  extern "C" int name(int dir, const char* path, int flags, ...) {                       \
-    Count(kIo, #name, RT_CALLER);                                                        \
-    mode_t mode = 0;                                                                     \
-    if (flags & (O_CREAT | O_TMPFILE)) {                                                 \
-      va_list ap;                                                                        \
-      va_start(ap, flags);                                                               \
-      mode = va_arg(ap, mode_t);                                                         \
-      va_end(ap);                                                                        \
-    }                                                                                    \
-    static std::atomic<void*> real{nullptr};                                             \
+#define RT_OPENAT(name)                                                                    \
+  extern "C" int name(int dir, const char* path, int flags, ...) {                         \
+    Count(kIo, #name, RT_CALLER);                                                          \
+    RT_OPEN_MODE(flags)                                                                    \
+    static std::atomic<void*> real{nullptr};                                               \
     return Next<int (*)(int, const char*, int, ...)>(real, #name)(dir, path, flags, mode); \
   }
 RT_OPENAT(openat)

@@ -9,7 +9,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 // clang-format on
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "core/ParamIds.h"
+#include "tests/support/OpenDescriptors.h"
 #include "tests/support/Xvfb.h"
 #include "tools/host/EditorSession.h"
 #include "tools/host/PluginBackend.h"
@@ -74,15 +74,6 @@ struct Player {
   host::Transport t;
 };
 
-int OpenDescriptors() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/fd")) {
-    while (readdir(d)) ++n;
-    closedir(d);
-  }
-  return n;
-}
-
 std::unique_ptr<PluginModule> Load(const char* path) {
   std::string error;
   auto m = host::OpenModule(path, error);
@@ -121,6 +112,15 @@ class EditorInHost : public testing::TestWithParam<Deliverable> {
     }
     return cond();
   }
+  // Opens inst's editor in s at the host's scale; a failure carries the deliverable's message.
+  static testing::AssertionResult Opens(EditorSession& s, PluginInstance& inst, double scale = 1.0) {
+    std::string error;
+    if (s.Open(inst, scale, error)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << error;
+  }
+  static bool ShowsPicture(EditorSession& s) {
+    return RunUntil(s, [&] { return s.Window().ShowsPicture(); });
+  }
   // The user's pointer, in window pixels of the editor (the host window sits at the origin).
   void Move(int x, int y) {
     XTestFakeMotionEvent(mUser, DefaultScreen(mUser), x, y, 0);
@@ -129,6 +129,21 @@ class EditorInHost : public testing::TestWithParam<Deliverable> {
   void Button(bool down) {
     XTestFakeButtonEvent(mUser, 1, down, 0);
     XSync(mUser, False);
+  }
+  void Click(int x, int y) {
+    Move(x, y);
+    Button(true);
+    Button(false);
+  }
+  // Presses at (x, y), moves by (dx, dy) per editor tick for the given steps, releases.
+  void Drag(EditorSession& s, int x, int y, int dx, int dy, int steps) {
+    Move(x, y);
+    Button(true);
+    for (int step = 1; step <= steps; ++step) {
+      Move(x + step * dx, y + step * dy);
+      s.RunTick();
+    }
+    Button(false);
   }
   // Both clicks in one batch, so the server stamps them within the double-click time however
   // busy the machine is.
@@ -159,11 +174,10 @@ TEST_P(EditorInHost, OpensInAWindowAndPaintsItsPicture) {
   ASSERT_TRUE(inst);
   ASSERT_TRUE(inst->HasEditor());
   EditorSession s;
-  std::string error;
-  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  ASSERT_TRUE(Opens(s, *inst));
   EXPECT_EQ(s.Width(), 875);
   EXPECT_EQ(s.Height(), 580);
-  EXPECT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+  EXPECT_TRUE(ShowsPicture(s));
   EXPECT_GE(s.Window().EmbedChildren(), 1);
   s.Close();
 }
@@ -172,38 +186,28 @@ TEST_P(EditorInHost, TheHostScaleSizesTheWindow) {
   auto inst = Instance(*mModule);
   ASSERT_TRUE(inst);
   EditorSession s;
-  std::string error;
-  ASSERT_TRUE(s.Open(*inst, 2.0, error)) << error;
+  ASSERT_TRUE(Opens(s, *inst, 2.0));
   EXPECT_EQ(s.Width(), 1750);
   EXPECT_EQ(s.Height(), 1160);
-  EXPECT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+  EXPECT_TRUE(ShowsPicture(s));
 }
 
 TEST_P(EditorInHost, AClickAndADragChangeParametersTheHostReadsBack) {
   auto inst = Instance(*mModule);
   ASSERT_TRUE(inst);
   EditorSession s;
-  std::string error;
-  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
-  ASSERT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+  ASSERT_TRUE(Opens(s, *inst));
+  ASSERT_TRUE(ShowsPicture(s));
 
   // The speech filter switch: on by default, one click turns it off.
   ASSERT_EQ(inst->GetParamNormalized(kPreFilterActive), 1.0);
-  Move(kSpeechSwitchX, kSpeechSwitchY);
-  Button(true);
-  Button(false);
+  Click(kSpeechSwitchX, kSpeechSwitchY);
   EXPECT_TRUE(RunUntil(s, [&] { return inst->GetParamNormalized(kPreFilterActive) == 0.0; }));
 
   // The strength knob: dragged up, its value rises, and the host heard a whole gesture.
   const double before = inst->GetParamNormalized(kBalanceStrength);
   inst->TakeEvents();
-  Move(kStrengthKnobX, kStrengthKnobY);
-  Button(true);
-  for (int dy = 5; dy <= 60; dy += 5) {
-    Move(kStrengthKnobX, kStrengthKnobY - dy);
-    s.RunTick();
-  }
-  Button(false);
+  Drag(s, kStrengthKnobX, kStrengthKnobY, 0, -5, 12);
   EXPECT_TRUE(RunUntil(s, [&] { return inst->GetParamNormalized(kBalanceStrength) > before + 0.05; }));
   s.RunTick();
   bool began = false, ended = false;
@@ -219,9 +223,8 @@ TEST_P(EditorInHost, TypingAValueTakesTheKeyboardOnlyWhileTheFieldEdits) {
   auto inst = Instance(*mModule);
   ASSERT_TRUE(inst);
   EditorSession s;
-  std::string error;
-  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
-  ASSERT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+  ASSERT_TRUE(Opens(s, *inst));
+  ASSERT_TRUE(ShowsPicture(s));
   const Window hostFocus = Focus();
   // A double click on the main volume knob opens its value for typing.
   Move(kMainVolumeKnobX, kMainVolumeKnobY);
@@ -243,18 +246,11 @@ TEST_P(EditorInHost, DraggingTheCornerResizesTheHostsWindow) {
   auto inst = Instance(*mModule);
   ASSERT_TRUE(inst);
   EditorSession s;
-  std::string error;
-  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
-  ASSERT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+  ASSERT_TRUE(Opens(s, *inst));
+  ASSERT_TRUE(ShowsPicture(s));
   // The corner resizer sits in the bottom-right corner; the pointer may leave the window while
   // the button is held.
-  Move(872, 577);
-  Button(true);
-  for (int step = 1; step <= 10; ++step) {
-    Move(872 + step * 44, 577 + step * 29);
-    s.RunTick();
-  }
-  Button(false);
+  Drag(s, 872, 577, 44, 29, 10);
   EXPECT_TRUE(RunUntil(s, [&] { return s.Width() > 1200; }));
   int w = 0, h = 0;
   ASSERT_TRUE(s.Editor()->Size(w, h));
@@ -270,8 +266,7 @@ TEST_P(EditorInHost, WhileTheEditorIsOpenItsTicksCarryTheIdleWork) {
   ASSERT_TRUE(inst);
   Player player(*inst);
   EditorSession s;
-  std::string error;
-  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  ASSERT_TRUE(Opens(s, *inst));
   s.RunTick();
   player.TakeLatency();
   inst->SetParam(kPreDelay_mode, 1.0);
@@ -284,16 +279,15 @@ TEST_P(EditorInHost, WhileTheEditorIsOpenItsTicksCarryTheIdleWork) {
 TEST_P(EditorInHost, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
   auto inst = Instance(*mModule);
   ASSERT_TRUE(inst);
-  std::string error;
   {  // the first editor loads what stays for the process (fonts, bitmaps)
     EditorSession s;
-    ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+    ASSERT_TRUE(Opens(s, *inst));
     s.RunTick();
   }
   const int before = OpenDescriptors();
   for (int i = 0; i < 100; ++i) {
     EditorSession s;
-    ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+    ASSERT_TRUE(Opens(s, *inst));
     s.RunTick();
     s.Close();
   }
@@ -304,16 +298,15 @@ TEST_P(EditorInHost, AHostThatDestroysItsWindowFirstCanStillCloseTheEditor) {
   auto inst = Instance(*mModule);
   ASSERT_TRUE(inst);
   EditorSession s;
-  std::string error;
-  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+  ASSERT_TRUE(Opens(s, *inst));
   s.RunTick();
   s.Window().Destroy();  // before removed() / effEditClose
   for (int i = 0; i < 3; ++i) s.Editor()->Tick();
   s.Close();
   // The instance lives on, and a new editor opens.
   EditorSession again;
-  ASSERT_TRUE(again.Open(*inst, 1.0, error)) << error;
-  EXPECT_TRUE(RunUntil(again, [&] { return again.Window().ShowsPicture(); }));
+  ASSERT_TRUE(Opens(again, *inst));
+  EXPECT_TRUE(ShowsPicture(again));
 }
 
 // A VST3 host may make a second view while the first is still attached: the second shows the
@@ -322,18 +315,15 @@ TEST_P(EditorInHost, ASecondViewTakesTheEditorOver) {
   if (std::string(GetParam().name) != "VST3") GTEST_SKIP() << "a VST2 effect has one editor";
   auto inst = Instance(*mModule);
   ASSERT_TRUE(inst);
-  std::string error;
   auto first = std::make_unique<EditorSession>();
-  ASSERT_TRUE(first->Open(*inst, 1.0, error)) << error;
+  ASSERT_TRUE(Opens(*first, *inst));
   first->RunTick();
   EditorSession second;
-  ASSERT_TRUE(second.Open(*inst, 1.0, error)) << error;
+  ASSERT_TRUE(Opens(second, *inst));
   second.RunTick();
   first.reset();  // removed() of the first view
-  EXPECT_TRUE(RunUntil(second, [&] { return second.Window().ShowsPicture(); }));
-  Move(kSpeechSwitchX, kSpeechSwitchY);
-  Button(true);
-  Button(false);
+  EXPECT_TRUE(ShowsPicture(second));
+  Click(kSpeechSwitchX, kSpeechSwitchY);
   EXPECT_TRUE(RunUntil(second, [&] { return inst->GetParamNormalized(kPreFilterActive) == 0.0; }));
 }
 
@@ -361,9 +351,8 @@ TEST_P(EditorInHost, MetersMoveWhileTheHostPlays) {
   auto inst = Instance(*mModule);
   ASSERT_TRUE(inst);
   EditorSession s;
-  std::string error;
-  ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
-  ASSERT_TRUE(RunUntil(s, [&] { return s.Window().ShowsPicture(); }));
+  ASSERT_TRUE(Opens(s, *inst));
+  ASSERT_TRUE(ShowsPicture(s));
   // Channel 1's input meter: the -30 dB segment (a strip's meter sits at x 23, y 355, 3 px per dB).
   constexpr int kMeterX = 31, kMinus30dBY = 355 + 180 - 3 * 30 - 2;
   const std::string shot = std::string(std::getenv("XDG_DATA_HOME")) + "/live-meter.png";

@@ -9,7 +9,6 @@
 #include <X11/extensions/XTest.h>
 // clang-format on
 #include <cairo.h>
-#include <dirent.h>
 #include <poll.h>
 
 #include <functional>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/graphics/x11/X11Window.h"
+#include "tests/support/OpenDescriptors.h"
 #include "tests/support/Xvfb.h"
 
 namespace varnolt::test {
@@ -52,15 +52,6 @@ struct RecordingListener : iplug::x11::IX11WindowListener {
   std::vector<Recorded> events;
   int exposes = 0;
 };
-
-int OpenDescriptors() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/fd")) {
-    while (readdir(d)) ++n;
-    closedir(d);
-  }
-  return n;
-}
 
 // The host's side: its own connection and a mapped top-level window.
 class X11WindowTest : public testing::Test {

@@ -4,14 +4,13 @@
 #include <vector>
 
 #include "engine/ChannelExchange.h"
+#include "tests/support/HostBuffers.h"
 #include "tests/support/PluginFixture.h"
 
 namespace varnolt::test {
 
-struct EngineRig {
+struct EngineRig : HostBuffers {
   std::unique_ptr<Varnolt> plug;
-  std::vector<std::vector<double>> in, out;
-  std::vector<double*> inPtr, outPtr;
 
   explicit EngineRig(int nIn = 2, int nOut = 2, double rate = 48000.0, int block = 512,
                      RecordingHostLink* link = nullptr, const char* host = nullptr)
@@ -24,8 +23,7 @@ struct EngineRig {
   }
   void Connect(int nIn, int nOut) {
     plug->SetChannelConnections(nIn, nOut);
-    in.assign(nIn, {});
-    out.assign(nOut, {});
+    ConnectBuffers(nIn, nOut);
   }
   void Set(int idx, double value) {
     ASSERT_NE(plug->GetParam(idx), nullptr);
@@ -35,23 +33,11 @@ struct EngineRig {
   // Processes one block; each input channel gets its samples from fill(channel, frame).
   template <typename Fill>
   void Run(int frames, Fill fill) {
-    inPtr.clear();
-    outPtr.clear();
-    for (size_t c = 0; c < in.size(); ++c) {
-      in[c].resize(frames);
-      for (int j = 0; j < frames; ++j) in[c][j] = fill(static_cast<int>(c), j);
-      inPtr.push_back(in[c].data());
-    }
-    for (auto& o : out) {
-      o.assign(frames, -7.0);  // a marker: samples the block does not write keep it
-      outPtr.push_back(o.data());
-    }
+    FillBlock(frames, fill);
     plug->ProcessBlock(inPtr.data(), outPtr.data(), frames);
   }
   // Constant (DC) input per channel.
-  void RunConstant(int frames, const std::vector<double>& level) {
-    Run(frames, [&](int c, int) { return c < static_cast<int>(level.size()) ? level[c] : 0.0; });
-  }
+  void RunConstant(int frames, const std::vector<double>& level) { Run(frames, Constant(level)); }
 };
 
 // The exchange table is process-wide: tests that use it start from a clean table.
