@@ -31,11 +31,14 @@ RunTable ChooseRuns() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx512f"))
-    return {avx512::GatherInputRuns, avx512::SumLanesOfFrames, avx512::RunInputChains, avx512::RunGainEnvelopes, avx512::RunOutputChains};
+    return {avx512::GatherInputRuns, avx512::SumLanesOfFrames, avx512::RunInputChains,
+            avx512::RunGainEnvelopes, avx512::RunOutputChains};
   if (__builtin_cpu_supports("avx2"))
-    return {avx2::GatherInputRuns, avx2::SumLanesOfFrames, avx2::RunInputChains, avx2::RunGainEnvelopes, avx2::RunOutputChains};
+    return {avx2::GatherInputRuns, avx2::SumLanesOfFrames, avx2::RunInputChains,
+            avx2::RunGainEnvelopes, avx2::RunOutputChains};
 #endif
-  return {base::GatherInputRuns, base::SumLanesOfFrames, base::RunInputChains, base::RunGainEnvelopes, base::RunOutputChains};
+  return {base::GatherInputRuns, base::SumLanesOfFrames, base::RunInputChains,
+          base::RunGainEnvelopes, base::RunOutputChains};
 }
 
 const RunTable gRuns = ChooseRuns();
