@@ -20,6 +20,7 @@ VARNOLT_DECLARE_RUNS(base)
 namespace {
 
 struct RunTable {
+  RunsIsa isa;
   decltype(&base::GatherInputRuns) gather;
   decltype(&base::SumLanesOfFrames) sum;
   decltype(&base::RunInputChains) input;
@@ -27,23 +28,49 @@ struct RunTable {
   decltype(&base::RunOutputChains) output;
 };
 
-RunTable ChooseRuns() {
+#define VARNOLT_RUN_TABLE(tag, isa) \
+  RunTable { tag, isa::GatherInputRuns, isa::SumLanesOfFrames, isa::RunInputChains, isa::RunGainEnvelopes, isa::RunOutputChains }
+
+bool CpuHas(RunsIsa isa) {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f"))
-    return {avx512::GatherInputRuns, avx512::SumLanesOfFrames, avx512::RunInputChains,
-            avx512::RunGainEnvelopes, avx512::RunOutputChains};
-  if (__builtin_cpu_supports("avx2"))
-    return {avx2::GatherInputRuns, avx2::SumLanesOfFrames, avx2::RunInputChains,
-            avx2::RunGainEnvelopes, avx2::RunOutputChains};
+  switch (isa) {
+    case RunsIsa::kAvx512: return __builtin_cpu_supports("avx512f");
+    case RunsIsa::kAvx2: return __builtin_cpu_supports("avx2");
+    case RunsIsa::kBase: return true;
+  }
 #endif
-  return {base::GatherInputRuns, base::SumLanesOfFrames, base::RunInputChains,
-          base::RunGainEnvelopes, base::RunOutputChains};
+  return isa == RunsIsa::kBase;
 }
 
-const RunTable gRuns = ChooseRuns();
+RunTable TableFor(RunsIsa isa) {
+  switch (isa) {
+    case RunsIsa::kAvx512: return VARNOLT_RUN_TABLE(RunsIsa::kAvx512, avx512);
+    case RunsIsa::kAvx2: return VARNOLT_RUN_TABLE(RunsIsa::kAvx2, avx2);
+    case RunsIsa::kBase: break;
+  }
+  return VARNOLT_RUN_TABLE(RunsIsa::kBase, base);
+}
+#undef VARNOLT_RUN_TABLE
+
+RunTable ChooseRuns() {
+  for (RunsIsa isa : {RunsIsa::kAvx512, RunsIsa::kAvx2})
+    if (CpuHas(isa)) return TableFor(isa);
+  return TableFor(RunsIsa::kBase);
+}
+
+// Written once at load time (and by tests between blocks), read by the audio thread.
+RunTable gRuns = ChooseRuns();
 
 }  // namespace
+
+bool UseChannelRuns(RunsIsa isa) {
+  if (!CpuHas(isa)) return false;
+  gRuns = TableFor(isa);
+  return true;
+}
+
+RunsIsa ChannelRunsInUse() { return gRuns.isa; }
 
 void GatherInputRuns(MixerBlockData& b, int first, int count, int lanes) { gRuns.gather(b, first, count, lanes); }
 

@@ -7,6 +7,15 @@
 
 namespace varnolt {
 
+// The instruction sets the channel runs are built for; the library picks the best one the CPU
+// has when it loads.
+enum class RunsIsa { kBase, kAvx2, kAvx512 };
+
+// Tests: runs the channel runs built for `isa` from now on, so every build is checked on one
+// machine; false, with nothing changed, when this CPU lacks it. Only while no block runs.
+bool UseChannelRuns(RunsIsa isa);
+RunsIsa ChannelRunsInUse();
+
 // Frames [first, first + count) of the inputs of the first `lanes` channels into
 // gatherL/R (absent or past the readable end: 0).
 void GatherInputRuns(MixerBlockData& b, int first, int count, int lanes);

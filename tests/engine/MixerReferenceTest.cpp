@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ChannelRuns.h"
 #include "engine/dsp/LoudestChannel.h"
 #include "engine/dsp/PanLaw.h"
 #include "engine/dsp/Units.h"
@@ -176,8 +177,7 @@ struct ReferenceCase {
 
 class MixerReference : public ::testing::TestWithParam<ReferenceCase> {};
 
-TEST_P(MixerReference, LanesMatchThePlainRulesBitForBit) {
-  const ReferenceCase& c = GetParam();
+void CheckAgainstReference(const ReferenceCase& c) {
   EngineRig rig(c.nIn, c.nOut);
   EngineSettings& s = rig.settings;
   s.mixMode = c.mixMode;
@@ -231,6 +231,19 @@ TEST_P(MixerReference, LanesMatchThePlainRulesBitForBit) {
   }
   EXPECT_EQ(EnvelopeValue(rig.engine.mMainDetectorL.mEnvelope), EnvelopeValue(ref.mainL.mEnvelope));
   EXPECT_GT(sum, 0.0);  // the run did mix something
+}
+
+// Every instruction set the channel runs are built for that this CPU has, not just the one the
+// library picks, so a fault in a build that other machines run shows here too.
+TEST_P(MixerReference, LanesMatchThePlainRulesBitForBit) {
+  const RunsIsa picked = ChannelRunsInUse();
+  for (RunsIsa isa : {RunsIsa::kBase, RunsIsa::kAvx2, RunsIsa::kAvx512}) {
+    if (!UseChannelRuns(isa)) continue;
+    SCOPED_TRACE("instruction set " + std::to_string(static_cast<int>(isa)));
+    CheckAgainstReference(GetParam());
+    if (HasFatalFailure()) break;
+  }
+  UseChannelRuns(picked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
