@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "core/Varnolt.h"
+#include "engine/ChannelRuns.h"
 
 namespace {
 
@@ -178,4 +180,21 @@ BENCHMARK_CAPTURE(Conversation, AutoBal_Strength05, varnolt::kMixModeAutoBal, 0.
 BENCHMARK_CAPTURE(Conversation, Prio, varnolt::kMixModePrio, 0.0);
 BENCHMARK(SendMode);
 
-BENCHMARK_MAIN();
+// ENGINE_BENCH_ISA=base|avx2|avx512 runs the channel runs built for that instruction set
+// instead of the one the library picks (to compare them on one machine).
+int main(int argc, char** argv) {
+  if (const char* isa = std::getenv("ENGINE_BENCH_ISA")) {
+    const varnolt::RunsIsa want = std::strcmp(isa, "base") == 0   ? varnolt::RunsIsa::kBase
+                                  : std::strcmp(isa, "avx2") == 0 ? varnolt::RunsIsa::kAvx2
+                                                                  : varnolt::RunsIsa::kAvx512;
+    if (!varnolt::UseChannelRuns(want)) {
+      std::fprintf(stderr, "this CPU lacks %s\n", isa);
+      return 1;
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
