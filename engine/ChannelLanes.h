@@ -48,22 +48,23 @@ template <class T>
   const T attackState = Splat<T>(double(kEnvAttack));
   x = Abs(x);
   const T v = value;
-  peak = Pick(peak < x, x, peak);
+  peak = Larger(x, peak);
   const T st = state;
-  const T heldCount = Pick(st == attackState, holdCount + 1.0, holdCount + 0.0);
-  const T va = (v - x) * attack + x;
-  const T vr = (v - x) * release + x;
-  // Release, or the hold elapsing now in the attack state, which starts the release at once.
-  const T vHeld = Pick(st == Splat<T>(double(kEnvRelease)), vr,
-                       Pick(st == attackState, Pick(heldCount > holdSamples, vr, v), v));
-  T nv = Pick(x > v, va, vHeld);
+  const auto rising = x > v;
+  const auto attacking = st == attackState;
+  // +0.0 where nothing is added, as the record's step leaves the count unchanged.
+  const T heldCount = holdCount + Pick(attacking, Splat<T>(1.0), zero);
+  // The hold elapsing now in the attack state starts the release at once.
+  const auto expired = attacking & (heldCount > holdSamples);
+  const auto moves = rising | expired | (st == Splat<T>(double(kEnvRelease)));
+  // One form for attack and release: the coefficient is the only difference.
+  const T moved = (v - x) * Pick(rising, attack, release) + x;
+  T nv = Pick(moves, moved, v);
   nv = Pick(nv < Splat<T>(kEnvelopeFloor), zero, nv);
   value = nv;
-  holdCount = Pick(x > v, zero, heldCount);
+  holdCount = Pick(rising, zero, heldCount);
   // Attack (1) becomes release (4) by adding 3.
-  const T stHeld = Pick(st == attackState,
-                        Pick(heldCount > holdSamples, st + double(kEnvRelease - kEnvAttack), st + 0.0), st + 0.0);
-  state = Pick(x > v, attackState, stHeld);
+  state = Pick(rising, attackState, st + Pick(expired, Splat<T>(double(kEnvRelease - kEnvAttack)), zero));
   return nv;
 }
 
