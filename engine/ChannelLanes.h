@@ -187,6 +187,19 @@ struct BiquadLanes {
   struct Group {
     V x1, x2, y1, y2, b0, b1, b2, a1, a2;
     [[gnu::always_inline]] inline V Tick(V x) { return StepBiquad<V>(x, x1, x2, y1, y2, b0, b1, b2, a1, a2); }
+    // Two frames: the second step reads the states in the other roles, so no state is moved.
+    [[gnu::always_inline]] inline void Tick2(V& xa, V& xb) {
+      const V ina = xa + kBiquadOffset;
+      const V ya = ina * b0 + x1 * b1 + x2 * b2 - y1 * a1 - y2 * a2 + kBiquadOffset;
+      const V inb = xb + kBiquadOffset;
+      const V yb = inb * b0 + ina * b1 + x1 * b2 - ya * a1 - y1 * a2 + kBiquadOffset;
+      x2 = ina;
+      x1 = inb;
+      y2 = ya;
+      y1 = yb;
+      xa = ya;
+      xb = yb;
+    }
   };
   template <class V>
   [[gnu::always_inline]] inline Group<V> LoadGroup(int k0) const {
@@ -299,7 +312,20 @@ struct DetectorLanes {
     auto lL = lowL.LoadGroup<V>(k0);
     auto hR = highR.LoadGroup<V>(k0);
     auto lR = lowR.LoadGroup<V>(k0);
-    for (int t = 0; t < count; ++t) {
+    int t = 0;
+    for (; t + 2 <= count; t += 2) {
+      V l0 = LoadLanes<V>(left[t] + k0), l1 = LoadLanes<V>(left[t + 1] + k0);
+      V r0 = LoadLanes<V>(right[t] + k0), r1 = LoadLanes<V>(right[t + 1] + k0);
+      hL.Tick2(l0, l1);
+      hR.Tick2(r0, r1);
+      lL.Tick2(l0, l1);
+      lR.Tick2(r0, r1);
+      StoreLanes(a[t] + k0, Abs(l0));
+      StoreLanes(a[t + 1] + k0, Abs(l1));
+      StoreLanes(b[t] + k0, Abs(r0));
+      StoreLanes(b[t + 1] + k0, Abs(r1));
+    }
+    for (; t < count; ++t) {
       StoreLanes(a[t] + k0, Abs(lL.Tick(hL.Tick(LoadLanes<V>(left[t] + k0)))));
       StoreLanes(b[t] + k0, Abs(lR.Tick(hR.Tick(LoadLanes<V>(right[t] + k0)))));
     }
