@@ -48,7 +48,8 @@ template <class C, class T>
 template <class T>
 [[gnu::always_inline]] inline T Larger(T x, T y) {
 #if defined(__AVX512F__)
-  if constexpr (std::is_same_v<T, LaneVector8>) return (T)_mm512_max_pd((__m512d)x, (__m512d)y);
+  // All lanes selected: the masked form, since GCC 12 warns about the plain one's undefined source.
+  if constexpr (std::is_same_v<T, LaneVector8>) return (T)_mm512_mask_max_pd((__m512d)x, 0xFF, (__m512d)x, (__m512d)y);
 #endif
 #if defined(__AVX__)
   if constexpr (std::is_same_v<T, LaneVector4>) return (T)_mm256_max_pd((__m256d)x, (__m256d)y);
