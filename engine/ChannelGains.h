@@ -143,16 +143,20 @@ template <int Lanes>
 }
 
 // The shared-out gains of the gathered frames (frames.target) from their level envelopes
-// and mute and solo factors; the frames' totals are summed side by side.
-template <int Lanes>
-[[gnu::always_inline]] inline void Engine::ShareChannelGainsRun(MixerBlockData& b, int count) {
+// and mute and solo factors; the frames' totals are summed side by side. beside(t) runs
+// with frame t's shares: independent work that overlaps with their divisions.
+template <int Lanes, class Beside>
+[[gnu::always_inline]] inline void Engine::ShareChannelGainsRun(MixerBlockData& b, int count, Beside&& beside) {
   constexpr int kFrames = MixerBlockData::kGatherFrames;
   MixerBlockData::Frames& c = b.frames;
   bool moderatorActive[kFrames];
   for (int t = 0; t < count; ++t) moderatorActive[t] = GainLevels<Lanes>(b, c.level[t], c.f[t], c.lv[t], c.p[t]);
   alignas(64) double total[kFrames] = {};
   if (b.mixMode != kMixModePrio) SumLanesOfFrames(c.p, b.n, total);
-  for (int t = 0; t < count; ++t) GainShares<Lanes>(b, c.lv[t], c.p[t], total[t], moderatorActive[t], c.target[t]);
+  for (int t = 0; t < count; ++t) {
+    GainShares<Lanes>(b, c.lv[t], c.p[t], total[t], moderatorActive[t], c.target[t]);
+    beside(t);
+  }
 }
 
 // One sample of the channel gains from the level envelopes (mInputLanes) and the mute
