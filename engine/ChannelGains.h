@@ -27,11 +27,10 @@ template <int Lanes, bool Off>
                                                     double* lv, double* p) {
   const int n = b.n;
   const double gate = b.gateLin;
+  // Every lane is read, active or not, so the lanes' loads need no masks.
   const auto level = [&](int k) {
-    if constexpr (Off)
-      return b.active[k] != 0.0 ? e[k] : 0.0;
-    else
-      return b.active[k] != 0.0 ? f[k] * e[k] : 0.0;
+    const double x = Off ? e[k] : f[k] * e[k];
+    return b.active[k] != 0.0 ? x : 0.0;
   };
   // The moderator speaks when its level (before gate and bypass) is above the gate;
   // it then takes no part in the sharing.
