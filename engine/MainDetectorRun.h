@@ -40,26 +40,34 @@ struct MainDetectorRun {
     d.peakHold.StoreGroup(0, peakHold);
   }
 
-  // Each detector measures its side on both of its inputs.
-  [[gnu::always_inline]] inline void Step(const double* leftRight) {
-    const V x = Abs(LoadLanes<V>(leftRight));
-    const V level = StepDetectorLevel<V>(x, x, peak, smooth1, smooth2, smoothMax, smoothCoef, levelScale, trimGain);
-    peakHold.Step(envelope.Step(level));
-  }
+  // Queues one frame: each detector measures its side on both of its inputs.
   [[gnu::always_inline]] inline void Queue(double left, double right) {
     in[queued][0] = left;
     in[queued][1] = right;
     ++queued;
   }
-  // Queued frame t, when there is one.
+
+  // Step t of the queued frames, software-pipelined: the level of frame t, the level
+  // envelope of frame t - 1 and the peak hold of frame t - 2, three recursions whose
+  // latencies overlap instead of adding up. Each stage sees its frames in order.
   [[gnu::always_inline]] inline void StepQueued(int t) {
-    if (t < queued) Step(in[t]);
+    if (t < queued) {
+      const V x = Abs(LoadLanes<V>(in[t]));
+      StoreLanes(level[t], StepDetectorLevel<V>(x, x, peak, smooth1, smooth2, smoothMax, smoothCoef, levelScale,
+                                                trimGain));
+    }
+    if (t >= 1 && t - 1 < queued) StoreLanes(env[t - 1], envelope.Step(LoadLanes<V>(level[t - 1])));
+    if (t >= 2 && t - 2 < queued) peakHold.Step(LoadLanes<V>(env[t - 2]));
   }
-  // The queued frames from `from` on; the queue is then empty.
+  // The queued frames' steps from `from` on; the queue is then empty.
   [[gnu::always_inline]] inline void Finish(int from) {
-    for (int t = from; t < queued; ++t) Step(in[t]);
+    for (int t = from; t < queued + 2; ++t) StepQueued(t);
     queued = 0;
   }
+
+ private:
+  alignas(16) double level[MixerBlockData::kGatherFrames][2];
+  alignas(16) double env[MixerBlockData::kGatherFrames][2];
 };
 
 }  // namespace varnolt
