@@ -174,8 +174,10 @@ template <int Lanes>
 }
 
 // The shared-out gains of the gathered frames (frames.target) from their level envelopes
-// and mute and solo factors; the frames' totals are summed side by side. beside(t) runs
-// with frame t's shares: independent work that overlaps with their divisions.
+// and mute and solo factors; the frames' totals are summed side by side. `beside` steps
+// independent work with each frame's shares, to overlap with their divisions: Begin()
+// gives its state, a local of the loop (in registers), Step(state, t) runs with frame t,
+// End(state, count) after the last.
 template <int Lanes, class Beside>
 [[gnu::always_inline]] inline void Engine::ShareChannelGainsRun(MixerBlockData& b, int count, Beside&& beside) {
   constexpr int kFrames = MixerBlockData::kGatherFrames;
@@ -184,10 +186,12 @@ template <int Lanes, class Beside>
   for (int t = 0; t < count; ++t) moderatorActive[t] = GainLevels<Lanes>(b, c.level[t], c.f[t], c.lv[t], c.p[t]);
   alignas(64) double total[kFrames] = {};
   if (b.mixMode != kMixModePrio) SumLanesOfFrames(c.p, b.n, total);
+  auto state = beside.Begin();
   for (int t = 0; t < count; ++t) {
     GainShares<Lanes>(b, c.lv[t], c.p[t], total[t], moderatorActive[t], c.target[t]);
-    beside(t);
+    beside.Step(state, t);
   }
+  beside.End(state, count);
 }
 
 // One sample of the channel gains from the level envelopes (mInputLanes) and the mute

@@ -133,16 +133,14 @@ VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFra
   for (int k = 0; k < n; ++k)
     if (b.slots[k]) b.slots[k]->mReverseMixing = b.reverseSwitch;
   // A run's main detector frames are stepped beside the next run's sharing.
-  MainDetectorRun main;
-  main.Load(mMainLanes);
+  MainDetectorRun main(mMainLanes);
   int count = 0;
   for (int j = 0; j < nFrames; j += kFrames) {
     count = std::min(kFrames, nFrames - j);
     GatherInputRuns(b, j, count, Lanes);
     RunInputChains(b, mMuteSoloLanes, mInputLanes, Lanes, count);
 
-    ShareChannelGainsRun<Lanes>(b, count, [&main](int t) { main.StepQueued(t); });
-    main.Finish(count);
+    ShareChannelGainsRun<Lanes>(b, count, main);
     RunGainEnvelopes(b, mGainLanes, Lanes, count);
 
     if (b.anyPreDelay) DelayRuns(b, count);
@@ -165,8 +163,7 @@ VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFra
     StepGainTimersRun(b, count);
     if (!b.multiOutput) WriteStereoSums<Lanes>(b, j, count, main);
   }
-  main.Finish(0);
-  main.Store(mMainLanes);
+  main.Flush();
   // The slots take the gains of the block's last frame: a sender reads them once per
   // block, so the frames before would only be overwritten.
   if (count > 0) HandBackGainsTo<Lanes>(b, c.g[count - 1]);
