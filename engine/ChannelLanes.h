@@ -48,22 +48,23 @@ template <class T>
   const T attackState = Splat<T>(double(kEnvAttack));
   x = Abs(x);
   const T v = value;
-  peak = Pick(peak < x, x, peak);
+  peak = Larger(x, peak);
   const T st = state;
-  const T heldCount = Pick(st == attackState, holdCount + 1.0, holdCount + 0.0);
-  const T va = (v - x) * attack + x;
-  const T vr = (v - x) * release + x;
-  // Release, or the hold elapsing now in the attack state, which starts the release at once.
-  const T vHeld = Pick(st == Splat<T>(double(kEnvRelease)), vr,
-                       Pick(st == attackState, Pick(heldCount > holdSamples, vr, v), v));
-  T nv = Pick(x > v, va, vHeld);
+  const auto rising = x > v;
+  const auto attacking = st == attackState;
+  // +0.0 where nothing is added, as the record's step leaves the count unchanged.
+  const T heldCount = holdCount + Pick(attacking, Splat<T>(1.0), zero);
+  // The hold elapsing now in the attack state starts the release at once.
+  const auto expired = attacking & (heldCount > holdSamples);
+  const auto moves = rising | expired | (st == Splat<T>(double(kEnvRelease)));
+  // One form for attack and release: the coefficient is the only difference.
+  const T moved = (v - x) * Pick(rising, attack, release) + x;
+  T nv = Pick(moves, moved, v);
   nv = Pick(nv < Splat<T>(kEnvelopeFloor), zero, nv);
   value = nv;
-  holdCount = Pick(x > v, zero, heldCount);
+  holdCount = Pick(rising, zero, heldCount);
   // Attack (1) becomes release (4) by adding 3.
-  const T stHeld = Pick(st == attackState,
-                        Pick(heldCount > holdSamples, st + double(kEnvRelease - kEnvAttack), st + 0.0), st + 0.0);
-  state = Pick(x > v, attackState, stHeld);
+  state = Pick(rising, attackState, st + Pick(expired, Splat<T>(double(kEnvRelease - kEnvAttack)), zero));
   return nv;
 }
 
@@ -186,6 +187,19 @@ struct BiquadLanes {
   struct Group {
     V x1, x2, y1, y2, b0, b1, b2, a1, a2;
     [[gnu::always_inline]] inline V Tick(V x) { return StepBiquad<V>(x, x1, x2, y1, y2, b0, b1, b2, a1, a2); }
+    // Two frames: the second step reads the states in the other roles, so no state is moved.
+    [[gnu::always_inline]] inline void Tick2(V& xa, V& xb) {
+      const V ina = xa + kBiquadOffset;
+      const V ya = ina * b0 + x1 * b1 + x2 * b2 - y1 * a1 - y2 * a2 + kBiquadOffset;
+      const V inb = xb + kBiquadOffset;
+      const V yb = inb * b0 + ina * b1 + x1 * b2 - ya * a1 - y1 * a2 + kBiquadOffset;
+      x2 = ina;
+      x1 = inb;
+      y2 = ya;
+      y1 = yb;
+      xa = ya;
+      xb = yb;
+    }
   };
   template <class V>
   [[gnu::always_inline]] inline Group<V> LoadGroup(int k0) const {
@@ -298,7 +312,20 @@ struct DetectorLanes {
     auto lL = lowL.LoadGroup<V>(k0);
     auto hR = highR.LoadGroup<V>(k0);
     auto lR = lowR.LoadGroup<V>(k0);
-    for (int t = 0; t < count; ++t) {
+    int t = 0;
+    for (; t + 2 <= count; t += 2) {
+      V l0 = LoadLanes<V>(left[t] + k0), l1 = LoadLanes<V>(left[t + 1] + k0);
+      V r0 = LoadLanes<V>(right[t] + k0), r1 = LoadLanes<V>(right[t + 1] + k0);
+      hL.Tick2(l0, l1);
+      hR.Tick2(r0, r1);
+      lL.Tick2(l0, l1);
+      lR.Tick2(r0, r1);
+      StoreLanes(a[t] + k0, Abs(l0));
+      StoreLanes(a[t + 1] + k0, Abs(l1));
+      StoreLanes(b[t] + k0, Abs(r0));
+      StoreLanes(b[t + 1] + k0, Abs(r1));
+    }
+    for (; t < count; ++t) {
       StoreLanes(a[t] + k0, Abs(lL.Tick(hL.Tick(LoadLanes<V>(left[t] + k0)))));
       StoreLanes(b[t] + k0, Abs(lR.Tick(hR.Tick(LoadLanes<V>(right[t] + k0)))));
     }

@@ -107,43 +107,85 @@ void GatherInputRuns(MixerBlockData& b, int first, int count, int lanes) {
   }
 }
 
+namespace {
+
+// The mute and solo envelopes and the input conditioning of G groups of lanes from k0 on,
+// the envelopes' recursions side by side.
+template <int G>
+[[gnu::always_inline]] inline void ConditionRun(MixerBlockData& b, EnvelopeLanes& muteSolo, int k0, int count) {
+  MixerBlockData::Frames& c = b.frames;
+  EnvelopeLanes::Group<V> ms[G];
+  V target[G], preGain[G], weight[G];
+  decltype(V{} != V{}) mono[G];
+  for (int i = 0; i < G; ++i) {
+    const int k = k0 + i * W;
+    ms[i] = muteSolo.LoadGroup<V>(k);
+    target[i] = LoadLanes<V>(b.muteSoloTarget + k);
+    mono[i] = LoadLanes<V>(b.mono + k) != V{};
+    preGain[i] = LoadLanes<V>(b.preGain + k);
+    weight[i] = LoadLanes<V>(b.weight + k);
+  }
+  for (int t = 0; t < count; ++t) {
+    for (int i = 0; i < G; ++i) {
+      const int k = k0 + i * W;
+      V xL = EngineInput(LoadLanes<V>(b.gatherL[t] + k));
+      V xR = EngineInput(LoadLanes<V>(b.gatherR[t] + k));
+      StoreLanes(c.f[t] + k, ms[i].Step(target[i]));
+      const V mid = (xL + xR) * 0.5;
+      xL = Pick(mono[i], mid, xL) * preGain[i];
+      xR = Pick(mono[i], mid, xR) * preGain[i];
+      StoreLanes(c.xL[t] + k, xL);
+      StoreLanes(c.xR[t] + k, xR);
+      // The weight acts on detection only.
+      StoreLanes(c.tL[t] + k, xL * weight[i]);
+      StoreLanes(c.tR[t] + k, xR * weight[i]);
+    }
+  }
+  for (int i = 0; i < G; ++i) muteSolo.StoreGroup(k0 + i * W, ms[i]);
+}
+
+}  // namespace
+
 void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& in, int lanes, int count) {
   MixerBlockData::Frames& c = b.frames;
-  for (int k0 = 0; k0 < lanes; k0 += kLanesIn<V>) {
-    auto ms = muteSolo.LoadGroup<V>(k0);
-    const V target = LoadLanes<V>(b.muteSoloTarget + k0);
-    const auto mono = LoadLanes<V>(b.mono + k0) != V{};
-    const V preGain = LoadLanes<V>(b.preGain + k0), weight = LoadLanes<V>(b.weight + k0);
-    for (int t = 0; t < count; ++t) {
-      V xL = EngineInput(LoadLanes<V>(b.gatherL[t] + k0));
-      V xR = EngineInput(LoadLanes<V>(b.gatherR[t] + k0));
-      StoreLanes(c.f[t] + k0, ms.Step(target));
-      const V mid = (xL + xR) * 0.5;
-      xL = Pick(mono, mid, xL) * preGain;
-      xR = Pick(mono, mid, xR) * preGain;
-      StoreLanes(c.xL[t] + k0, xL);
-      StoreLanes(c.xR[t] + k0, xR);
-      // The weight acts on detection only.
-      StoreLanes(c.tL[t] + k0, xL * weight);
-      StoreLanes(c.tR[t] + k0, xR * weight);
-    }
-    muteSolo.StoreGroup(k0, ms);
-  }
+  int k0 = 0;
+  for (; k0 + 4 * W <= lanes; k0 += 4 * W) ConditionRun<4>(b, muteSolo, k0, count);
+  for (; k0 + 2 * W <= lanes; k0 += 2 * W) ConditionRun<2>(b, muteSolo, k0, count);
+  for (; k0 < lanes; k0 += W) ConditionRun<1>(b, muteSolo, k0, count);
   in.StepRuns<V>(b.preFilter, c.tL, c.tR, c.a, c.b, c.level, lanes, count);
 }
 
-void RunGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count) {
+namespace {
+
+// The gain envelopes of G groups of lanes from k0 on, their recursions side by side (one
+// alone waits on its own latency every frame).
+template <int G>
+[[gnu::always_inline]] inline void GainEnvelopeRun(MixerBlockData& b, EnvelopeLanes& gains, int k0, int count) {
   MixerBlockData::Frames& c = b.frames;
-  for (int k0 = 0; k0 < lanes; k0 += kLanesIn<V>) {
-    auto e = gains.LoadGroup<V>(k0);
-    const auto active = LoadLanes<V>(b.active + k0) != V{};
-    for (int t = 0; t < count; ++t) {
-      const V v = e.Step(Abs(LoadLanes<V>(c.target[t] + k0)));
-      StoreLanes(c.smoothed[t] + k0, v);
-      StoreLanes(c.g[t] + k0, Pick(active, LoadLanes<V>(c.f[t] + k0) * v, V{}));
-    }
-    gains.StoreGroup(k0, e);
+  EnvelopeLanes::Group<V> e[G];
+  decltype(V{} != V{}) active[G];
+  for (int i = 0; i < G; ++i) {
+    e[i] = gains.LoadGroup<V>(k0 + i * W);
+    active[i] = LoadLanes<V>(b.active + k0 + i * W) != V{};
   }
+  for (int t = 0; t < count; ++t) {
+    for (int i = 0; i < G; ++i) {
+      const int k = k0 + i * W;
+      const V v = e[i].Step(Abs(LoadLanes<V>(c.target[t] + k)));
+      StoreLanes(c.smoothed[t] + k, v);
+      StoreLanes(c.g[t] + k, Pick(active[i], LoadLanes<V>(c.f[t] + k) * v, V{}));
+    }
+  }
+  for (int i = 0; i < G; ++i) gains.StoreGroup(k0 + i * W, e[i]);
+}
+
+}  // namespace
+
+void RunGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count) {
+  int k0 = 0;
+  for (; k0 + 4 * W <= lanes; k0 += 4 * W) GainEnvelopeRun<4>(b, gains, k0, count);
+  for (; k0 + 2 * W <= lanes; k0 += 2 * W) GainEnvelopeRun<2>(b, gains, k0, count);
+  for (; k0 < lanes; k0 += W) GainEnvelopeRun<1>(b, gains, k0, count);
 }
 
 void RunOutputChains(MixerBlockData& b, DetectorLanes& out, bool preFilter, int lanes, int count) {

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 // Only inline helpers pass these values, so the ABI note on wide vectors does not apply.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -36,6 +40,24 @@ template <class T>
 template <class C, class T>
 [[gnu::always_inline]] inline T Pick(C c, T a, T b) {
   return c ? a : b;
+}
+
+// x > y ? x : y, lane by lane. The x86 max instructions answer exactly this (the second
+// operand for NaNs and equal zeros), in one instruction instead of a compare and a blend.
+// Each vector width is used by the one source built for its instruction set.
+template <class T>
+[[gnu::always_inline]] inline T Larger(T x, T y) {
+#if defined(__AVX512F__)
+  // All lanes selected: the masked form, since GCC 12 warns about the plain one's undefined source.
+  if constexpr (std::is_same_v<T, LaneVector8>) return (T)_mm512_mask_max_pd((__m512d)x, 0xFF, (__m512d)x, (__m512d)y);
+#endif
+#if defined(__AVX__)
+  if constexpr (std::is_same_v<T, LaneVector4>) return (T)_mm256_max_pd((__m256d)x, (__m256d)y);
+#endif
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<T, LaneVector2>) return (T)_mm_max_pd((__m128d)x, (__m128d)y);
+#endif
+  return Pick(x > y, x, y);
 }
 
 template <class T>

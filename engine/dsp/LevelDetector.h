@@ -46,17 +46,16 @@ template <class T>
 [[gnu::always_inline]] inline T StepDetectorLevel(T a, T b, T& peak, T& smooth1, T& smooth2, T& smoothMax,
                                                   T smoothCoef, T levelScale, T trimGain) {
   const T zero{};
-  const T p = Pick(peak < a, a, peak);
-  peak = Pick(p < b, b, p);
+  peak = Larger(b, Larger(a, peak));
   const T in = (a + b) * 0.5 + 1e-15;
   const T s1old = smooth1;
   const T s2old = smooth2;
   const T s1 = (in - 0.49751243781094534 * s2old - s1old) * smoothCoef + s1old;
-  smooth1 = Pick(s1 < zero, zero, s1);
+  smooth1 = Larger(zero, s1);
   const T s2raw = (s1 - s2old) * smoothCoef + s2old;
-  const T s2 = Pick(s2raw < zero, zero, s2raw);
+  const T s2 = Larger(zero, s2raw);
   smooth2 = s2;
-  smoothMax = Pick(smoothMax < s2, s2, smoothMax);
+  smoothMax = Larger(s2, smoothMax);
   return s2 * levelScale * trimGain;
 }
 

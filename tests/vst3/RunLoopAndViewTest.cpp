@@ -46,7 +46,9 @@ TEST_P(RunLoopOfInstance, IsTheInitialiseContextsElseTheFactorys) {
   IPluginFactory3* f = Factory();
   ASSERT_TRUE(f);
   HostApplication factoryApp("Factory Host", c.factoryLoop), initApp("REAPER", c.initLoop);
-  if (c.factoryContext) ASSERT_EQ(f->setHostContext(static_cast<sv::IHostApplication*>(&factoryApp)), kResultOk);
+  if (c.factoryContext) {
+    ASSERT_EQ(f->setHostContext(static_cast<sv::IHostApplication*>(&factoryApp)), kResultOk);
+  }
   sv::IComponent* comp = nullptr;
   ASSERT_EQ(f->createInstance(kClassId, sv::IComponent::iid, reinterpret_cast<void**>(&comp)), kResultOk);
   f->setHostContext(nullptr);  // instances made before keep what they were given
