@@ -19,10 +19,51 @@ inline constexpr double kPrioFloorDb = kSilenceDb;
 // The sharing of one sample in three steps, so that a run of frames can sum its frames'
 // totals side by side (ShareChannelGainsRun); each frame's arithmetic is the same either way.
 
+// Step 1 of the linear modes (Off, Auto, Auto Bal.) in one pass over the lanes: the
+// moderator's level is looked at first, so each lane's level, gate, bypass and p are worked
+// out together instead of in a pass each. The moderator's level and p end at +0 either way.
+template <int Lanes, bool Off>
+[[gnu::always_inline]] inline bool LinearGainLevels(const MixerBlockData& b, const double* e, const double* f,
+                                                    double* lv, double* p) {
+  const int n = b.n;
+  const double gate = b.gateLin;
+  // Every lane is read, active or not, so the lanes' loads need no masks.
+  const auto level = [&](int k) {
+    const double x = Off ? e[k] : f[k] * e[k];
+    return b.active[k] != 0.0 ? x : 0.0;
+  };
+  // The moderator speaks when its level (before gate and bypass) is above the gate;
+  // it then takes no part in the sharing.
+  const int m = b.moderator - 1;
+  const bool moderatorActive = m >= 0 && m < n && level(m) > gate;
+  const auto gated = [&](int k) {
+    const double x = level(k);
+    const bool out = (gate > x) | (b.bypass[k] != 0.0);
+    return ((b.active[k] != 0.0) & out) ? 0.0 : x;
+  };
+  if (Off || b.strengthIsOne) {
+    // p is the level (Off: in every lane; else in the active ones).
+    for (int k = 0; k < Lanes; ++k) {
+      const double x = gated(k);
+      lv[k] = x;
+      p[k] = Off || k < n ? x : 0.0;
+    }
+    if (moderatorActive) lv[m] = p[m] = 0.0;
+  } else {
+    for (int k = 0; k < Lanes; ++k) lv[k] = gated(k);
+    if (moderatorActive) lv[m] = 0.0;
+    // Gated and silent channels share +0: pow(+0, s) is +0 for every s > 0.
+    for (int k = 0; k < n; ++k)
+      p[k] = std::bit_cast<uint64_t>(lv[k]) == 0 && b.powOfZeroIsZero ? 0.0 : std::pow(lv[k], b.strength);
+    for (int k = n; k < Lanes; ++k) p[k] = 0.0;
+  }
+  return moderatorActive;
+}
+
 // Step 1: the levels lv from the level envelopes e and the mute and solo factors f (dB in
 // Prio), the moderator, gate and bypass; then the values p the total sums (the levels
-// raised to the strength in Auto and Auto Bal., the levels in Off). True when the
-// moderator speaks.
+// raised to the strength in Auto and Auto Bal., the levels in Off; Prio sums none). True
+// when the moderator speaks.
 template <int Lanes>
 [[gnu::always_inline]] inline bool Engine::GainLevels(const MixerBlockData& b, const double* e, const double* f,
                                                       double* lv, double* p) {
@@ -32,6 +73,11 @@ template <int Lanes>
   const double gate = prio ? b.gateDb : b.gateLin;
 
   switch (b.mixMode) {
+    case kMixModeOff:
+      return LinearGainLevels<Lanes, true>(b, e, f, lv, p);
+    case kMixModeAuto:
+    case kMixModeAutoBal:
+      return LinearGainLevels<Lanes, false>(b, e, f, lv, p);
     case kMixModePrio:
       // A bypassed channel, or one certainly under the gate, ends at the floor below
       // unless it is the moderator: its dB level is never read, so no log for it.
@@ -41,9 +87,6 @@ template <int Lanes>
         lv[k] = silent && k != b.moderator - 1 ? kPrioFloorDb : kLinearToDbFactor * std::log(x);
       }
       for (int k = n; k < kNumChannels; ++k) lv[k] = kPrioFloorDb;
-      break;
-    case kMixModeOff:
-      for (int k = 0; k < Lanes; ++k) lv[k] = b.active[k] != 0.0 ? e[k] : 0.0;
       break;
     default:
       for (int k = 0; k < Lanes; ++k) lv[k] = b.active[k] != 0.0 ? f[k] * e[k] : 0.0;
@@ -65,18 +108,6 @@ template <int Lanes>
     lv[k] = ((b.active[k] != 0.0) & out) ? floor : lv[k];
   }
 
-  if (b.mixMode == kMixModeAutoBal || b.mixMode == kMixModeAuto) {
-    if (b.strengthIsOne) {
-      for (int k = 0; k < n; ++k) p[k] = lv[k];
-    } else {
-      // Gated and silent channels share +0: pow(+0, s) is +0 for every s > 0.
-      for (int k = 0; k < n; ++k)
-        p[k] = std::bit_cast<uint64_t>(lv[k]) == 0 && b.powOfZeroIsZero ? 0.0 : std::pow(lv[k], b.strength);
-    }
-    for (int k = n; k < Lanes; ++k) p[k] = 0.0;
-  } else if (b.mixMode == kMixModeOff) {
-    for (int k = 0; k < Lanes; ++k) p[k] = lv[k];
-  }
   return moderatorActive;
 }
 
@@ -143,16 +174,24 @@ template <int Lanes>
 }
 
 // The shared-out gains of the gathered frames (frames.target) from their level envelopes
-// and mute and solo factors; the frames' totals are summed side by side.
-template <int Lanes>
-[[gnu::always_inline]] inline void Engine::ShareChannelGainsRun(MixerBlockData& b, int count) {
+// and mute and solo factors; the frames' totals are summed side by side. `beside` steps
+// independent work with each frame's shares, to overlap with their divisions: Begin()
+// gives its state, a local of the loop (in registers), Step(state, t) runs with frame t,
+// End(state, count) after the last.
+template <int Lanes, class Beside>
+[[gnu::always_inline]] inline void Engine::ShareChannelGainsRun(MixerBlockData& b, int count, Beside&& beside) {
   constexpr int kFrames = MixerBlockData::kGatherFrames;
   MixerBlockData::Frames& c = b.frames;
   bool moderatorActive[kFrames];
   for (int t = 0; t < count; ++t) moderatorActive[t] = GainLevels<Lanes>(b, c.level[t], c.f[t], c.lv[t], c.p[t]);
   alignas(64) double total[kFrames] = {};
   if (b.mixMode != kMixModePrio) SumLanesOfFrames(c.p, b.n, total);
-  for (int t = 0; t < count; ++t) GainShares<Lanes>(b, c.lv[t], c.p[t], total[t], moderatorActive[t], c.target[t]);
+  auto state = beside.Begin();
+  for (int t = 0; t < count; ++t) {
+    GainShares<Lanes>(b, c.lv[t], c.p[t], total[t], moderatorActive[t], c.target[t]);
+    beside.Step(state, t);
+  }
+  beside.End(state, count);
 }
 
 // One sample of the channel gains from the level envelopes (mInputLanes) and the mute

@@ -6,6 +6,7 @@
 // framework calls to it.
 #include "engine/ChannelLanes.h"
 #include "engine/EngineSettings.h"
+#include "engine/MainDetectorRun.h"
 #include "engine/MixerBlock.h"
 #include "engine/dsp/DelayLine.h"
 #include "engine/dsp/EnvelopeFollower.h"
@@ -94,15 +95,16 @@ class Engine {
                   double* g);
   template <int Lanes>
   void ShareChannelGains(MixerBlockData& b, const double* e, const double* f);
-  template <int Lanes>
-  void ShareChannelGainsRun(MixerBlockData& b, int count);
+  template <int Lanes, class Beside>
+  void ShareChannelGainsRun(MixerBlockData& b, int count, Beside&& beside);
   template <int Lanes>
   void ComputeChannelGains(MixerBlockData& b);
   void StepGainTimers(MixerBlockData& b, const double* smoothed);
+  void StepGainTimersRun(MixerBlockData& b, int count);
   void DelayRuns(MixerBlockData& b, int count);
   void MeasureMain(double left, double right);
   template <int Lanes>
-  void WriteStereoSums(MixerBlockData& b, int first, int count);
+  void WriteStereoSums(MixerBlockData& b, int first, int count, MainDetectorRun& main);
   void HandOverInput(const EngineSettings& s, double** inputs, int nFrames, int nIn);
   void ProcessSenderBlock(const EngineSettings& s, double** inputs, double** outputs, int nFrames, int nIn, int nOut);
 

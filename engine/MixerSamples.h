@@ -10,6 +10,7 @@
 #include "engine/ChannelRuns.h"
 #include "engine/Engine.h"
 #include "engine/EngineGuards.h"
+#include "engine/MainDetectorRun.h"
 #include "engine/SimdClones.h"
 #include "engine/dsp/Units.h"
 
@@ -33,25 +34,28 @@ inline double ReadInput(const MixerBlockData& b, int i, int j) {
 // The stereo output of `count` frames from `first` on: the sums of the channels'
 // products, in channel order (a channel beyond the active ones adds a zero product,
 // which leaves a sum unchanged), with the frames side by side in vector lanes; then
-// the main volume and the main detectors, frame by frame.
+// the main volume. The main detectors' inputs are queued in `main`.
 template <int Lanes>
-[[gnu::always_inline]] inline void Engine::WriteStereoSums(MixerBlockData& b, int first, int count) {
+[[gnu::always_inline]] inline void Engine::WriteStereoSums(MixerBlockData& b, int first, int count,
+                                                           MainDetectorRun& main) {
   constexpr int kFrames = MixerBlockData::kGatherFrames;
   alignas(64) double sumL[kFrames] = {}, sumR[kFrames] = {};
   SumLanesOfFrames(b.productL, Lanes, sumL);
   SumLanesOfFrames(b.productR, Lanes, sumR);
   const double vol = b.mainVolume;
-  for (int t = 0; t < count; ++t) {
-    if (b.nOut == 1) {
+  if (b.nOut == 1) {
+    for (int t = 0; t < count; ++t) {
       const double o = (sumL[t] + sumR[t]) * vol;
       b.out[0][first + t] = o;
-      MeasureMain(std::fabs(o), std::fabs(o));
-    } else {
+      main.Queue(std::fabs(o), std::fabs(o));
+    }
+  } else {
+    for (int t = 0; t < count; ++t) {
       const double oL = sumL[t] * vol;
       const double oR = sumR[t] * vol;
       b.out[0][first + t] = oL;
       b.out[1][first + t] = oR;
-      MeasureMain(std::fabs(oL), std::fabs(oR));
+      main.Queue(std::fabs(oL), std::fabs(oR));
     }
   }
 }
@@ -73,6 +77,31 @@ inline void Engine::StepGainTimers(MixerBlockData& b, const double* smoothed) {
   if (AdvanceSampleTimer(mAutomationTimer, 1) && b.writeAutomation) {
     for (int k = 0; k < b.n; ++k) SetEnvelopeValue(mGainSmoothers[k], smoothed[k]);
     if (mListener) mListener->OnAutomationTick();
+  }
+}
+
+namespace {
+
+// Samples until the timer next elapses, that one included, when it is advanced one
+// sample at a time.
+inline int SamplesToElapse(const SampleTimer& t) {
+  const int32_t period = t.mPeriodSamples > 0 ? t.mPeriodSamples : 1;
+  return t.mCount < period ? period - t.mCount : 1;
+}
+
+}  // namespace
+
+// StepGainTimers for the gathered frames, jumping from tick to tick: a jump no longer than
+// the samples to either timer's next elapse ends as the same number of single steps.
+inline void Engine::StepGainTimersRun(MixerBlockData& b, int count) {
+  for (int t = 0; t < count;) {
+    const int d = std::min({SamplesToElapse(mMeterTimer), SamplesToElapse(mAutomationTimer), count - t});
+    t += d;
+    if (AdvanceSampleTimer(mMeterTimer, d)) mMeterUpdatePending = true;
+    if (AdvanceSampleTimer(mAutomationTimer, d) && b.writeAutomation) {
+      for (int k = 0; k < b.n; ++k) SetEnvelopeValue(mGainSmoothers[k], b.frames.smoothed[t - 1][k]);
+      if (mListener) mListener->OnAutomationTick();
+    }
   }
 }
 
@@ -103,12 +132,15 @@ VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFra
   // The switch is the same for every sample of the block.
   for (int k = 0; k < n; ++k)
     if (b.slots[k]) b.slots[k]->mReverseMixing = b.reverseSwitch;
+  // A run's main detector frames are stepped beside the next run's sharing.
+  MainDetectorRun main(mMainLanes);
+  int count = 0;
   for (int j = 0; j < nFrames; j += kFrames) {
-    const int count = std::min(kFrames, nFrames - j);
+    count = std::min(kFrames, nFrames - j);
     GatherInputRuns(b, j, count, Lanes);
     RunInputChains(b, mMuteSoloLanes, mInputLanes, Lanes, count);
 
-    ShareChannelGainsRun<Lanes>(b, count);
+    ShareChannelGainsRun<Lanes>(b, count, main);
     RunGainEnvelopes(b, mGainLanes, Lanes, count);
 
     if (b.anyPreDelay) DelayRuns(b, count);
@@ -126,16 +158,15 @@ VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFra
         const double(*x)[kExchangeSlotCount] = (i & 1) ? c.xR : c.xL;
         for (int t = 0; t < count; ++t) out[j + t] = x[t][k] * c.g[t][k] * vol;
       }
+      for (int t = 0; t < count; ++t) main.Queue(0.0, 0.0);
     }
-    // The slots take the gains of the last of these frames: a sender reads them once per
-    // block, so the frames before would only be overwritten.
-    HandBackGainsTo<Lanes>(b, c.g[count - 1]);
-    for (int t = 0; t < count; ++t) {
-      if (b.multiOutput) MeasureMain(0.0, 0.0);
-      StepGainTimers(b, c.smoothed[t]);
-    }
-    if (!b.multiOutput) WriteStereoSums<Lanes>(b, j, count);
+    StepGainTimersRun(b, count);
+    if (!b.multiOutput) WriteStereoSums<Lanes>(b, j, count, main);
   }
+  main.Flush();
+  // The slots take the gains of the block's last frame: a sender reads them once per
+  // block, so the frames before would only be overwritten.
+  if (count > 0) HandBackGainsTo<Lanes>(b, c.g[count - 1]);
   ClearUnusedOutputs(b, nFrames);
 }
 

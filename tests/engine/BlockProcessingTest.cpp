@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tests/engine/EngineRig.h"
 
@@ -133,6 +134,61 @@ TEST(MixerBlock, MeterTimerTicks) {
   mixer.RunConstant(2300, {});  // a tick on sample 2200, then 100 + 2300 at the block end
   EXPECT_EQ(mixer.engine.mMeterTimer.mCount, 0);
   ResetChannelExchange();
+}
+
+// An automation tick inside a block publishes the gains of the sample it falls on. The
+// ticks fall where the timer, advanced per sample and again per block, elapses; a second
+// engine cut into blocks that end on those samples holds the same gains after each.
+struct TickRecorder : EngineListener {
+  Engine* engine = nullptr;
+  std::vector<std::vector<double>> gains;  // per tick, the first three channels'
+  void OnAutomationTick() override {
+    std::vector<double> g;
+    for (int k = 0; k < 3; ++k) g.push_back(EnvelopeValue(engine->mGainSmoothers[k]));
+    gains.push_back(g);
+  }
+};
+
+TEST(MixerBlock, AutomationTicksPublishTheGainsOfTheirSample) {
+  TickRecorder recorder;
+  EngineRig ticking(6, 2, 48000.0, 512, &recorder), cut(6, 2);
+  recorder.engine = &ticking.engine;
+  const auto voices = [](int c, int j) {
+    return 0.3 * std::sin(0.01 * (c + 1) * j) * (0.6 + 0.4 * std::sin(0.0007 * j + c));
+  };
+  for (EngineRig* r : {&ticking, &cut}) {
+    r->settings.mixMode = kMixModeAutoBal;
+    r->settings.channelCount = 2;
+    r->settings.attack = 0.4;  // gains that still move on every sample
+    r->settings.release = 0.6;
+    r->settings.writeAutomation = 1;
+    r->UpdateTimes();
+  }
+  const int32_t period = ticking.engine.mAutomationTimer.mPeriodSamples;
+  int32_t count = ticking.engine.mAutomationTimer.mCount;
+  std::vector<int> tickSamples;
+  int start = 0;
+  for (int frames : {512, 100, 4096, 37, 7000, 2399, 2401}) {
+    ticking.Run(frames, [&](int c, int j) { return voices(c, start + j); });
+    for (int j = 0; j < frames; ++j)
+      if (++count >= period) {
+        count %= period;
+        tickSamples.push_back(start + j);
+      }
+    count += frames;
+    if (count >= period) count %= period;
+    start += frames;
+  }
+  ASSERT_GE(tickSamples.size(), 6u);
+  ASSERT_EQ(recorder.gains.size(), tickSamples.size());
+  int done = 0;
+  for (size_t i = 0; i < tickSamples.size(); ++i) {
+    const int frames = tickSamples[i] + 1 - done;
+    cut.Run(frames, [&](int c, int j) { return voices(c, done + j); });
+    done += frames;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(recorder.gains[i][k], EnvelopeValue(cut.engine.mGainSmoothers[k])) << "tick " << i << " channel " << k;
+  }
 }
 
 }  // namespace

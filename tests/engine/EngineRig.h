@@ -13,7 +13,9 @@ struct EngineRig : HostBuffers {
   Engine engine;
   EngineSettings settings;
 
-  explicit EngineRig(int nIn = 2, int nOut = 2, double rate = 48000.0, int block = 512) {
+  explicit EngineRig(int nIn = 2, int nOut = 2, double rate = 48000.0, int block = 512,
+                     EngineListener* listener = nullptr)
+      : engine(listener) {
     engine.Prepare(rate, block);
     engine.ResetDsp(settings);
     Connect(nIn, nOut);
