@@ -88,9 +88,6 @@ void GatherInputRuns(MixerBlockData& b, int first, int count, int lanes) {
         const int readable = b.in[ch] ? std::clamp(b.inFrames[ch] - first, 0, count) : 0;
         src[i] = readable > 0 ? b.in[ch] + first : nullptr;  // no offset on an absent input
         whole &= readable == count;
-        if (readable == count)
-          // The next frames of 64 buffers are more streams than the hardware prefetcher follows.
-          for (int t = 0; t < count; t += 8) __builtin_prefetch(src[i] + count + t);
       }
       int t0 = 0;
       // W frames of W channels at a time: W row loads, a transpose in registers, W stores.
