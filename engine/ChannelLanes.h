@@ -52,8 +52,9 @@ template <class T>
   const T st = state;
   const auto rising = x > v;
   const auto attacking = st == attackState;
-  // +0.0 where nothing is added, as the record's step leaves the count unchanged.
-  const T heldCount = holdCount + Pick(attacking, Splat<T>(1.0), zero);
+  // Counts and states are whole numbers from +0 up (never -0), so adding nothing is leaving
+  // them as they are: one masked add each.
+  const T heldCount = Pick(attacking, holdCount + 1.0, holdCount);
   // The hold elapsing now in the attack state starts the release at once.
   const auto expired = attacking & (heldCount > holdSamples);
   const auto moves = rising | expired | (st == Splat<T>(double(kEnvRelease)));
@@ -64,7 +65,7 @@ template <class T>
   value = nv;
   holdCount = Pick(rising, zero, heldCount);
   // Attack (1) becomes release (4) by adding 3.
-  state = Pick(rising, attackState, st + Pick(expired, Splat<T>(double(kEnvRelease - kEnvAttack)), zero));
+  state = Pick(rising, attackState, Pick(expired, st + double(kEnvRelease - kEnvAttack), st));
   return nv;
 }
 
