@@ -9,6 +9,7 @@
 
 #include "engine/ChannelRuns.h"
 #include "engine/Engine.h"
+#include "engine/GainShares.h"
 #include "engine/dsp/LoudestChannel.h"
 #include "engine/dsp/Units.h"
 
@@ -118,52 +119,6 @@ template <int Lanes>
   return total;
 }
 
-// Step 3: the shared-out gains g (the targets of the gain envelopes) from the levels, p and
-// the total, then the moderator and bypass.
-template <int Lanes>
-[[gnu::always_inline]] inline void Engine::GainShares(const MixerBlockData& b, const double* lv, const double* p,
-                                                      double total, bool moderatorActive, double* g) {
-  const int n = b.n;
-  for (int k = 0; k < Lanes; ++k) g[k] = 0.0;
-  switch (b.mixMode) {
-    case kMixModePrio: {
-      const int idx = FindLoudestChannel(lv, kNumChannels, b.gateDb);
-      if (idx >= 0 && idx < n) g[idx] = 1.0;
-      break;
-    }
-    case kMixModeAutoBal:
-      if (total > 0.0) {
-        for (int k = 0; k < Lanes; ++k) {
-          const double share = p[k] / total;
-          g[k] = k < n ? (1.0 < share ? 1.0 : share) : 0.0;
-        }
-      }
-      break;
-    case kMixModeAuto:
-      if (total > 0.0) {
-        int speaking = 0;
-        for (int k = 0; k < n; ++k) speaking += lv[k] > 0.0 ? 1 : 0;
-        const double count = speaking;
-        for (int k = 0; k < Lanes; ++k) {
-          const double share = count * p[k] / total;
-          g[k] = k < n ? (1.0 < share ? 1.0 : share) : 0.0;
-        }
-      }
-      break;
-    default:  // Off
-      if (total > 0.0)
-        for (int k = 0; k < Lanes; ++k) g[k] = ((b.active[k] != 0.0) & (lv[k] > b.gateLin)) ? 1.0 : 0.0;
-      break;
-  }
-
-  if (moderatorActive) {
-    const int m = b.moderator - 1;
-    for (int k = 0; k < Lanes; ++k) g[k] *= b.moderatorFactor;
-    g[m] = 1.0;
-  }
-  for (int k = 0; k < Lanes; ++k) g[k] = b.bypass[k] != 0.0 ? 1.0 : g[k];
-}
-
 // One sample of the shared-out gains from the level envelopes e and the mute and solo
 // factors f: the targets of the gain envelopes, in b.g.
 template <int Lanes>
@@ -173,25 +128,22 @@ template <int Lanes>
   GainShares<Lanes>(b, b.lv, b.p, total, moderatorActive, b.g);
 }
 
-// The shared-out gains of the gathered frames (frames.target) from their level envelopes
-// and mute and solo factors; the frames' totals are summed side by side. `beside` steps
-// independent work with each frame's shares, to overlap with their divisions: Begin()
-// gives its state, a local of the loop (in registers), Step(state, t) runs with frame t,
-// End(state, count) after the last.
+// The levels and totals of the gathered frames (frames.lv, p, total, moderatorActive) from
+// their level envelopes and mute and solo factors; the frames' totals are summed side by
+// side. The shares follow frame by frame beside the gain envelopes (RunSharedGainEnvelopes).
+// `beside` steps independent work with each frame's levels: Begin() gives its state, a local
+// of the loop (in registers), Step(state, t) runs with frame t, End(state, count) after the last.
 template <int Lanes, class Beside>
 [[gnu::always_inline]] inline void Engine::ShareChannelGainsRun(MixerBlockData& b, int count, Beside&& beside) {
-  constexpr int kFrames = MixerBlockData::kGatherFrames;
   MixerBlockData::Frames& c = b.frames;
-  bool moderatorActive[kFrames];
-  for (int t = 0; t < count; ++t) moderatorActive[t] = GainLevels<Lanes>(b, c.level[t], c.f[t], c.lv[t], c.p[t]);
-  alignas(64) double total[kFrames] = {};
-  if (b.mixMode != kMixModePrio) SumLanesOfFrames(c.p, b.n, total);
   auto state = beside.Begin();
   for (int t = 0; t < count; ++t) {
-    GainShares<Lanes>(b, c.lv[t], c.p[t], total[t], moderatorActive[t], c.target[t]);
+    c.moderatorActive[t] = GainLevels<Lanes>(b, c.level[t], c.f[t], c.lv[t], c.p[t]);
     beside.Step(state, t);
   }
   beside.End(state, count);
+  for (double& total : c.total) total = 0.0;
+  if (b.mixMode != kMixModePrio) SumLanesOfFrames(c.p, b.n, c.total);
 }
 
 // One sample of the channel gains from the level envelopes (mInputLanes) and the mute

@@ -9,7 +9,7 @@ namespace varnolt {
   void GatherInputRuns(MixerBlockData& b, int first, int count, int lanes);                                  \
   void SumLanesOfFrames(ConstLaneFrames x, int n, double* sum);                                              \
   void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& in, int lanes, int count); \
-  void RunGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count);                     \
+  void RunSharedGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count);               \
   void RunOutputChains(MixerBlockData& b, DetectorLanes& out, bool preFilter, int lanes, int count);        \
   }
 VARNOLT_DECLARE_RUNS(avx512)
@@ -24,12 +24,12 @@ struct RunTable {
   decltype(&base::GatherInputRuns) gather;
   decltype(&base::SumLanesOfFrames) sum;
   decltype(&base::RunInputChains) input;
-  decltype(&base::RunGainEnvelopes) gains;
+  decltype(&base::RunSharedGainEnvelopes) gains;
   decltype(&base::RunOutputChains) output;
 };
 
 #define VARNOLT_RUN_TABLE(tag, isa) \
-  RunTable { tag, isa::GatherInputRuns, isa::SumLanesOfFrames, isa::RunInputChains, isa::RunGainEnvelopes, isa::RunOutputChains }
+  RunTable { tag, isa::GatherInputRuns, isa::SumLanesOfFrames, isa::RunInputChains, isa::RunSharedGainEnvelopes, isa::RunOutputChains }
 
 bool CpuHas(RunsIsa isa) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -80,7 +80,7 @@ void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& i
   gRuns.input(b, muteSolo, in, lanes, count);
 }
 
-void RunGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count) {
+void RunSharedGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count) {
   gRuns.gains(b, gains, lanes, count);
 }
 

@@ -28,9 +28,10 @@ void SumLanesOfFrames(ConstLaneFrames x, int n, double* sum);
 // mono, pre-gain (frames.xL/xR), weight and the input detector (frames.level).
 void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& in, int lanes, int count);
 
-// The gain envelopes from the shared-out targets (frames.target): their values
-// (frames.smoothed) and the final gains with mute and solo (frames.g, 0 when inactive).
-void RunGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count);
+// Each frame's shares (frames.target, from frames.lv, p, total and moderatorActive) and the
+// gain envelopes that smooth them: their values (frames.smoothed) and the final gains with
+// mute and solo (frames.g, 0 when inactive).
+void RunSharedGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count);
 
 // The output detector on gain x sample, then the pan (frames.xL/xR) and, for the stereo
 // sums, the products gain x panned sample (productL/R).

@@ -9,6 +9,7 @@
 
 #include "engine/ChannelRuns.h"
 #include "engine/EngineGuards.h"
+#include "engine/GainShares.h"
 
 namespace varnolt::VARNOLT_RUNS_ISA {
 
@@ -182,13 +183,58 @@ template <int G>
   for (int i = 0; i < G; ++i) gains.StoreGroup(k0 + i * W, e[i]);
 }
 
+// Every frame's shares, then the gain envelopes over the run.
+template <int Lanes>
+[[gnu::always_inline]] inline void SharesThenGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int count) {
+  MixerBlockData::Frames& c = b.frames;
+  for (int t = 0; t < count; ++t) GainShares<Lanes>(b, c.lv[t], c.p[t], c.total[t], c.moderatorActive[t], c.target[t]);
+  int k0 = 0;
+  for (; k0 + 4 * W <= Lanes; k0 += 4 * W) GainEnvelopeRun<4>(b, gains, k0, count);
+  for (; k0 + 2 * W <= Lanes; k0 += 2 * W) GainEnvelopeRun<2>(b, gains, k0, count);
+  for (; k0 < Lanes; k0 += W) GainEnvelopeRun<1>(b, gains, k0, count);
+}
+
+// Each frame's shares and then its gain envelope steps, all lane groups' states in registers:
+// the next frames' divisions run while this frame's envelopes step.
+template <int Lanes>
+[[gnu::always_inline]] inline void SharesBesideGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int count) {
+  constexpr int G = Lanes / W;
+  MixerBlockData::Frames& c = b.frames;
+  EnvelopeLanes::Group<V> e[G];
+  decltype(V{} != V{}) active[G];
+  for (int i = 0; i < G; ++i) {
+    e[i] = gains.LoadGroup<V>(i * W);
+    active[i] = LoadLanes<V>(b.active + i * W) != V{};
+  }
+  for (int t = 0; t < count; ++t) {
+    GainShares<Lanes>(b, c.lv[t], c.p[t], c.total[t], c.moderatorActive[t], c.target[t]);
+    for (int i = 0; i < G; ++i) {
+      const int k = i * W;
+      const V v = e[i].Step(Abs(LoadLanes<V>(c.target[t] + k)));
+      StoreLanes(c.smoothed[t] + k, v);
+      StoreLanes(c.g[t] + k, Pick(active[i], LoadLanes<V>(c.f[t] + k) * v, V{}));
+    }
+  }
+  for (int i = 0; i < G; ++i) gains.StoreGroup(i * W, e[i]);
+}
+
+template <int Lanes>
+[[gnu::always_inline]] inline void SharedGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int count) {
+  // Beyond four groups the states no longer fit in the registers.
+  if constexpr (Lanes / W <= 4)
+    SharesBesideGainEnvelopes<Lanes>(b, gains, count);
+  else
+    SharesThenGainEnvelopes<Lanes>(b, gains, count);
+}
+
 }  // namespace
 
-void RunGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count) {
-  int k0 = 0;
-  for (; k0 + 4 * W <= lanes; k0 += 4 * W) GainEnvelopeRun<4>(b, gains, k0, count);
-  for (; k0 + 2 * W <= lanes; k0 += 2 * W) GainEnvelopeRun<2>(b, gains, k0, count);
-  for (; k0 < lanes; k0 += W) GainEnvelopeRun<1>(b, gains, k0, count);
+void RunSharedGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int count) {
+  switch (lanes) {
+    case 8: SharedGainEnvelopes<8>(b, gains, count); break;
+    case 16: SharedGainEnvelopes<16>(b, gains, count); break;
+    default: SharedGainEnvelopes<32>(b, gains, count); break;
+  }
 }
 
 void RunOutputChains(MixerBlockData& b, DetectorLanes& out, bool preFilter, int lanes, int count) {

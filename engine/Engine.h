@@ -91,9 +91,6 @@ class Engine {
   template <int Lanes>
   bool GainLevels(const MixerBlockData& b, const double* e, const double* f, double* lv, double* p);
   template <int Lanes>
-  void GainShares(const MixerBlockData& b, const double* lv, const double* p, double total, bool moderatorActive,
-                  double* g);
-  template <int Lanes>
   void ShareChannelGains(MixerBlockData& b, const double* e, const double* f);
   template <int Lanes, class Beside>
   void ShareChannelGainsRun(MixerBlockData& b, int count, Beside&& beside);

@@ -75,6 +75,8 @@ struct MixerBlockData {
     alignas(64) double f[kGatherFrames][kExchangeSlotCount];      // mute and solo factors
     alignas(64) double lv[kGatherFrames][kExchangeSlotCount];      // levels for the sharing
     alignas(64) double p[kGatherFrames][kExchangeSlotCount];       // what the frame's total sums
+    alignas(64) double total[kGatherFrames];  // the sum of p
+    bool moderatorActive[kGatherFrames];
     alignas(64) double target[kGatherFrames][kExchangeSlotCount];  // shared-out gains, before smoothing
     alignas(64) double smoothed[kGatherFrames][kExchangeSlotCount];
     alignas(64) double g[kGatherFrames][kExchangeSlotCount];  // final gains

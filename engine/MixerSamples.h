@@ -141,7 +141,7 @@ VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFra
     RunInputChains(b, mMuteSoloLanes, mInputLanes, Lanes, count);
 
     ShareChannelGainsRun<Lanes>(b, count, main);
-    RunGainEnvelopes(b, mGainLanes, Lanes, count);
+    RunSharedGainEnvelopes(b, mGainLanes, Lanes, count);
 
     if (b.anyPreDelay) DelayRuns(b, count);
     RunOutputChains(b, mOutputLanes, pf, Lanes, count);
