@@ -187,6 +187,12 @@ template <int Lanes, class Beside>
   alignas(64) double total[kFrames] = {};
   if (b.mixMode != kMixModePrio) SumLanesOfFrames(c.p, b.n, total);
   auto state = beside.Begin();
+  if (b.mixMode == kMixModePrio) {
+    // No divisions to wait on: the tournaments' branches would only stall the other work.
+    for (int t = 0; t < count; ++t) GainShares<Lanes>(b, c.lv[t], c.p[t], total[t], moderatorActive[t], c.target[t]);
+    beside.End(state, 0);
+    return;
+  }
   for (int t = 0; t < count; ++t) {
     GainShares<Lanes>(b, c.lv[t], c.p[t], total[t], moderatorActive[t], c.target[t]);
     beside.Step(state, t);
