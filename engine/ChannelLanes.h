@@ -304,18 +304,18 @@ struct DetectorLanes {
   }
   // The speech filter of both sides for `count` frames of the lanes [k0, k0 + kLanesIn<V>),
   // the states in registers, the two sides' recursions side by side: a = |lowL(highL(left))|,
-  // b likewise on the right.
-  template <class V>
-  [[gnu::always_inline]] inline void FilterRun(ConstLaneFrames left, ConstLaneFrames right, LaneFrames a, LaneFrames b,
-                                               int k0, int count) {
+  // b likewise on the right. in(t, left, right) gives frame t's inputs, once per frame.
+  template <class V, class Inputs>
+  [[gnu::always_inline]] inline void FilterRun(Inputs in, LaneFrames a, LaneFrames b, int k0, int count) {
     auto hL = highL.LoadGroup<V>(k0);
     auto lL = lowL.LoadGroup<V>(k0);
     auto hR = highR.LoadGroup<V>(k0);
     auto lR = lowR.LoadGroup<V>(k0);
     int t = 0;
     for (; t + 2 <= count; t += 2) {
-      V l0 = LoadLanes<V>(left[t] + k0), l1 = LoadLanes<V>(left[t + 1] + k0);
-      V r0 = LoadLanes<V>(right[t] + k0), r1 = LoadLanes<V>(right[t + 1] + k0);
+      V l0, l1, r0, r1;
+      in(t, l0, r0);
+      in(t + 1, l1, r1);
       hL.Tick2(l0, l1);
       hR.Tick2(r0, r1);
       lL.Tick2(l0, l1);
@@ -326,8 +326,10 @@ struct DetectorLanes {
       StoreLanes(b[t + 1] + k0, Abs(r1));
     }
     for (; t < count; ++t) {
-      StoreLanes(a[t] + k0, Abs(lL.Tick(hL.Tick(LoadLanes<V>(left[t] + k0)))));
-      StoreLanes(b[t] + k0, Abs(lR.Tick(hR.Tick(LoadLanes<V>(right[t] + k0)))));
+      V l, r;
+      in(t, l, r);
+      StoreLanes(a[t] + k0, Abs(lL.Tick(hL.Tick(l))));
+      StoreLanes(b[t] + k0, Abs(lR.Tick(hR.Tick(r))));
     }
     highL.StoreGroup(k0, hL);
     lowL.StoreGroup(k0, lL);
@@ -378,18 +380,22 @@ struct DetectorLanes {
   }
 
   // ProcessLevelDetector of the lanes [0, lanes) for `count` frames: a filter pass and a
-  // level pass per group of lanes; a and b take the rectified sides.
-  template <class V>
-  [[gnu::always_inline]] inline void StepRuns(bool preFilter, ConstLaneFrames left, ConstLaneFrames right,
-                                              LaneFrames a, LaneFrames b, LaneFrames env, int lanes, int count) {
+  // level pass per group of lanes; a and b take the rectified sides. inputs(k0) gives the
+  // group's frame source for FilterRun, called once per frame.
+  template <class V, class Inputs>
+  [[gnu::always_inline]] inline void StepRuns(bool preFilter, Inputs inputs, LaneFrames a, LaneFrames b,
+                                              LaneFrames env, int lanes, int count) {
     constexpr int W = kLanesIn<V>;
     for (int k0 = 0; k0 < lanes; k0 += W) {
+      auto in = inputs(k0);
       if (preFilter) {
-        FilterRun<V>(left, right, a, b, k0, count);
+        FilterRun<V>(in, a, b, k0, count);
       } else {
         for (int t = 0; t < count; ++t) {
-          StoreLanes(a[t] + k0, Abs(LoadLanes<V>(left[t] + k0)));
-          StoreLanes(b[t] + k0, Abs(LoadLanes<V>(right[t] + k0)));
+          V l, r;
+          in(t, l, r);
+          StoreLanes(a[t] + k0, Abs(l));
+          StoreLanes(b[t] + k0, Abs(r));
         }
       }
     }

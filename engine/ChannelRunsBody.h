@@ -152,7 +152,13 @@ void RunInputChains(MixerBlockData& b, EnvelopeLanes& muteSolo, DetectorLanes& i
   for (; k0 + 4 * W <= lanes; k0 += 4 * W) ConditionRun<4>(b, muteSolo, k0, count);
   for (; k0 + 2 * W <= lanes; k0 += 2 * W) ConditionRun<2>(b, muteSolo, k0, count);
   for (; k0 < lanes; k0 += W) ConditionRun<1>(b, muteSolo, k0, count);
-  in.StepRuns<V>(b.preFilter, c.tL, c.tR, c.a, c.b, c.level, lanes, count);
+  const auto detectorInputs = [&c](int k0) {
+    return [&c, k0](int t, V& l, V& r) {
+      l = LoadLanes<V>(c.tL[t] + k0);
+      r = LoadLanes<V>(c.tR[t] + k0);
+    };
+  };
+  in.StepRuns<V>(b.preFilter, detectorInputs, c.a, c.b, c.level, lanes, count);
 }
 
 namespace {
@@ -190,29 +196,26 @@ void RunGainEnvelopes(MixerBlockData& b, EnvelopeLanes& gains, int lanes, int co
 
 void RunOutputChains(MixerBlockData& b, DetectorLanes& out, bool preFilter, int lanes, int count) {
   MixerBlockData::Frames& c = b.frames;
-  for (int k0 = 0; k0 < lanes; k0 += kLanesIn<V>) {
-    // Output level before the pan, which the meters do not see.
-    for (int t = 0; t < count; ++t) {
-      const V g = LoadLanes<V>(c.g[t] + k0);
-      StoreLanes(c.tL[t] + k0, g * LoadLanes<V>(c.xL[t] + k0));
-      StoreLanes(c.tR[t] + k0, g * LoadLanes<V>(c.xR[t] + k0));
-    }
-  }
-  out.StepRuns<V>(preFilter, c.tL, c.tR, c.a, c.b, nullptr, lanes, count);
-  for (int k0 = 0; k0 < lanes; k0 += kLanesIn<V>) {
+  // Per frame, the output level's inputs gain x sample (before the pan, which the meters do
+  // not see), then the pan and, for the stereo sums, the products gain x panned sample.
+  const auto gainedAndPanned = [&b, &c](int k0) {
     const V panL = LoadLanes<V>(b.panL + k0), panR = LoadLanes<V>(b.panR + k0);
-    for (int t = 0; t < count; ++t) {
-      const V xL = LoadLanes<V>(c.xL[t] + k0) * panL;
-      const V xR = LoadLanes<V>(c.xR[t] + k0) * panR;
-      StoreLanes(c.xL[t] + k0, xL);
-      StoreLanes(c.xR[t] + k0, xR);
-      if (!b.multiOutput) {
-        const V g = LoadLanes<V>(c.g[t] + k0);
-        StoreLanes(b.productL[t] + k0, g * xL);
-        StoreLanes(b.productR[t] + k0, g * xR);
+    const bool products = !b.multiOutput;
+    return [&b, &c, k0, panL, panR, products](int t, V& l, V& r) {
+      const V g = LoadLanes<V>(c.g[t] + k0);
+      const V xL = LoadLanes<V>(c.xL[t] + k0), xR = LoadLanes<V>(c.xR[t] + k0);
+      l = g * xL;
+      r = g * xR;
+      const V pL = xL * panL, pR = xR * panR;
+      StoreLanes(c.xL[t] + k0, pL);
+      StoreLanes(c.xR[t] + k0, pR);
+      if (products) {
+        StoreLanes(b.productL[t] + k0, g * pL);
+        StoreLanes(b.productR[t] + k0, g * pR);
       }
-    }
-  }
+    };
+  };
+  out.StepRuns<V>(preFilter, gainedAndPanned, c.a, c.b, nullptr, lanes, count);
 }
 
 }  // namespace varnolt::VARNOLT_RUNS_ISA

@@ -15,7 +15,8 @@ template <class T>
 [[gnu::always_inline]] inline T EngineInput(T x) {
   x = FiniteOrZero(x);
   const T hi = Splat<T>(kMaxInputMagnitude), lo = Splat<T>(-kMaxInputMagnitude);
-  return Pick(x > hi, hi, Pick(x < lo, lo, x));
+  // Above hi: hi; below lo: lo (x is finite here).
+  return Smaller(hi, Larger(lo, x));
 }
 
 }  // namespace varnolt

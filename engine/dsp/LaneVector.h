@@ -60,6 +60,21 @@ template <class T>
   return Pick(x > y, x, y);
 }
 
+// x < y ? x : y, lane by lane; like Larger, one min instruction where the set has it.
+template <class T>
+[[gnu::always_inline]] inline T Smaller(T x, T y) {
+#if defined(__AVX512F__)
+  if constexpr (std::is_same_v<T, LaneVector8>) return (T)_mm512_mask_min_pd((__m512d)x, 0xFF, (__m512d)x, (__m512d)y);
+#endif
+#if defined(__AVX__)
+  if constexpr (std::is_same_v<T, LaneVector4>) return (T)_mm256_min_pd((__m256d)x, (__m256d)y);
+#endif
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<T, LaneVector2>) return (T)_mm_min_pd((__m128d)x, (__m128d)y);
+#endif
+  return Pick(x < y, x, y);
+}
+
 template <class T>
 [[gnu::always_inline]] inline T Abs(T x) {
   if constexpr (std::is_same_v<T, double>) {
