@@ -137,6 +137,12 @@ template <int Lanes, class Beside>
 [[gnu::always_inline]] inline void Engine::ShareChannelGainsRun(MixerBlockData& b, int count, Beside&& beside) {
   MixerBlockData::Frames& c = b.frames;
   auto state = beside.Begin();
+  if (b.mixMode == kMixModePrio) {
+    // No divisions to wait on: the tournaments' branches would only stall the other work.
+    for (int t = 0; t < count; ++t) GainShares<Lanes>(b, c.lv[t], c.p[t], total[t], moderatorActive[t], c.target[t]);
+    beside.End(state, 0);
+    return;
+  }
   for (int t = 0; t < count; ++t) {
     c.moderatorActive[t] = GainLevels<Lanes>(b, c.level[t], c.f[t], c.lv[t], c.p[t]);
     beside.Step(state, t);
