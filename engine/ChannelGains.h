@@ -136,21 +136,14 @@ template <int Lanes>
 template <int Lanes, class Beside>
 [[gnu::always_inline]] inline void Engine::ShareChannelGainsRun(MixerBlockData& b, int count, Beside&& beside) {
   MixerBlockData::Frames& c = b.frames;
-  for (double& total : c.total) total = 0.0;
-  if (b.mixMode == kMixModePrio) {
-    // Prio's levels call log, which would spill the other work's registers: it runs alone.
-    for (int t = 0; t < count; ++t) c.moderatorActive[t] = GainLevels<Lanes>(b, c.level[t], c.f[t], c.lv[t], c.p[t]);
-    auto state = beside.Begin();
-    beside.End(state, 0);
-    return;
-  }
   auto state = beside.Begin();
   for (int t = 0; t < count; ++t) {
     c.moderatorActive[t] = GainLevels<Lanes>(b, c.level[t], c.f[t], c.lv[t], c.p[t]);
     beside.Step(state, t);
   }
   beside.End(state, count);
-  SumLanesOfFrames(c.p, b.n, c.total);
+  for (double& total : c.total) total = 0.0;
+  if (b.mixMode != kMixModePrio) SumLanesOfFrames(c.p, b.n, c.total);
 }
 
 // One sample of the channel gains from the level envelopes (mInputLanes) and the mute
