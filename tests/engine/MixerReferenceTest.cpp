@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -230,6 +231,7 @@ struct ReferenceCase {
   int nIn = 64;
   int pluginMode = kPluginModeIntMixer;
 };
+void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
 
 // Every channel setting somewhere; attack, hold and release short enough to move within the run.
 void ApplyCase(EngineRig& rig, const ReferenceCase& c) {
@@ -375,15 +377,15 @@ void ExpectSlots(const EngineSettings& s, const double* gain, int t) {
     const ChannelSettings& ch = s.channels[k];
     const bool active = k < n;
     ASSERT_EQ(static_cast<double>(slot.mGain), gain[k]) << "slot " << k << " gain, frame " << t;
-    EXPECT_EQ(slot.mReverseMixing, active ? 1 : 0) << k;
-    EXPECT_EQ(slot.mMono, active ? ch.mono : 0) << k;
-    EXPECT_EQ(slot.mPreGainLin, active ? DbToLinear(ch.preGainDb) : 1.0) << k;
-    EXPECT_EQ(slot.mWeightLin, active ? DbToLinear(ch.weightDb) : 1.0) << k;
-    EXPECT_EQ(slot.mPanPct, active ? ch.panPct : 0.0) << k;
-    EXPECT_EQ(slot.mPreFilterActive, active ? s.preFilterActive : 0) << k;
-    EXPECT_EQ(slot.mAttack, active ? s.attack : 0.3) << k;
-    EXPECT_EQ(slot.mHold, active ? s.hold : 0.0) << k;
-    EXPECT_EQ(slot.mRelease, active ? s.release : 0.3) << k;
+    ASSERT_EQ(slot.mReverseMixing, active ? 1 : 0) << "slot " << k << " ReverseMixing, frame " << t;
+    ASSERT_EQ(slot.mMono, active ? ch.mono : 0) << "slot " << k << " Mono, frame " << t;
+    ASSERT_EQ(slot.mPreGainLin, active ? DbToLinear(ch.preGainDb) : 1.0) << "slot " << k << " PreGainLin, frame " << t;
+    ASSERT_EQ(slot.mWeightLin, active ? DbToLinear(ch.weightDb) : 1.0) << "slot " << k << " WeightLin, frame " << t;
+    ASSERT_EQ(slot.mPanPct, active ? ch.panPct : 0.0) << "slot " << k << " PanPct, frame " << t;
+    ASSERT_EQ(slot.mPreFilterActive, active ? s.preFilterActive : 0) << "slot " << k << " PreFilterActive, frame " << t;
+    ASSERT_EQ(slot.mAttack, active ? s.attack : 0.3) << "slot " << k << " Attack, frame " << t;
+    ASSERT_EQ(slot.mHold, active ? s.hold : 0.0) << "slot " << k << " Hold, frame " << t;
+    ASSERT_EQ(slot.mRelease, active ? s.release : 0.3) << "slot " << k << " Release, frame " << t;
   }
 }
 
