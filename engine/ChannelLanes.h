@@ -191,9 +191,9 @@ struct BiquadLanes {
     // Two frames: the second step reads the states in the other roles, so no state is moved.
     [[gnu::always_inline]] inline void Tick2(V& xa, V& xb) {
       const V ina = xa + kBiquadOffset;
-      const V ya = ina * b0 + x1 * b1 + x2 * b2 - y1 * a1 - y2 * a2 + kBiquadOffset;
+      const V ya = BiquadOutput(ina, x1, x2, y1, y2, b0, b1, b2, a1, a2);
       const V inb = xb + kBiquadOffset;
-      const V yb = inb * b0 + ina * b1 + x1 * b2 - ya * a1 - y1 * a2 + kBiquadOffset;
+      const V yb = BiquadOutput(inb, ina, x1, ya, y1, b0, b1, b2, a1, a2);
       x2 = ina;
       x1 = inb;
       y2 = ya;

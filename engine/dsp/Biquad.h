@@ -63,13 +63,19 @@ struct BiquadSection {
 void DesignBiquad(BiquadSection& s, BiquadType type, double freqHz, double gainDb, double q,
                   double rate);
 
-// The one direct-form-I step, for a section and for SIMD lanes (engine/ChannelLanes.h;
-// T is double or a lane vector): the offset keeps the states off denormal values. Returns
-// the output.
+// The direct-form-I output from the offset input xin and the last two inputs and outputs
+// (T is double or a lane vector): the offset keeps the states off denormal values.
+template <class T>
+[[gnu::always_inline]] inline T BiquadOutput(T xin, T x1, T x2, T y1, T y2, T b0, T b1, T b2, T a1, T a2) {
+  return xin * b0 + x1 * b1 + x2 * b2 - y1 * a1 - y2 * a2 + kBiquadOffset;
+}
+
+// The one direct-form-I step, for a section and for SIMD lanes (engine/ChannelLanes.h).
+// Returns the output.
 template <class T>
 [[gnu::always_inline]] inline T StepBiquad(T x, T& x1, T& x2, T& y1, T& y2, T b0, T b1, T b2, T a1, T a2) {
   const T xin = x + kBiquadOffset;
-  const T y = xin * b0 + x1 * b1 + x2 * b2 - y1 * a1 - y2 * a2 + kBiquadOffset;
+  const T y = BiquadOutput(xin, x1, x2, y1, y2, b0, b1, b2, a1, a2);
   x2 = x1;
   x1 = xin;
   y2 = y1;
