@@ -68,45 +68,40 @@ template <int Lanes, bool Off>
 template <int Lanes>
 [[gnu::always_inline]] inline bool Engine::GainLevels(const MixerBlockData& b, const double* e, const double* f,
                                                       double* lv, double* p) {
-  const int n = b.n;
-  const bool prio = b.mixMode == kMixModePrio;
-  const double floor = prio ? kPrioFloorDb : 0.0;
-  const double gate = prio ? b.gateDb : b.gateLin;
-
   switch (b.mixMode) {
-    case kMixModeOff:
-      return LinearGainLevels<Lanes, true>(b, e, f, lv, p);
     case kMixModeAuto:
     case kMixModeAutoBal:
       return LinearGainLevels<Lanes, false>(b, e, f, lv, p);
     case kMixModePrio:
-      // A bypassed channel, or one certainly under the gate, ends at the floor below
-      // unless it is the moderator: its dB level is never read, so no log for it.
-      for (int k = 0; k < n; ++k) {
-        const double x = std::fabs(f[k] * e[k]);
-        const bool silent = (b.bypass[k] != 0.0) | (x < b.prioSilentBelow);
-        lv[k] = silent && k != b.moderator - 1 ? kPrioFloorDb : kLinearToDbFactor * std::log(x);
-      }
-      for (int k = n; k < kNumChannels; ++k) lv[k] = kPrioFloorDb;
       break;
-    default:
-      for (int k = 0; k < Lanes; ++k) lv[k] = b.active[k] != 0.0 ? f[k] * e[k] : 0.0;
-      break;
+    default:  // Off, as the sharing reads any other value
+      return LinearGainLevels<Lanes, true>(b, e, f, lv, p);
   }
+
+  // Prio. A bypassed channel, or one certainly under the gate, ends at the floor below
+  // unless it is the moderator: its dB level is never read, so no log for it.
+  const int n = b.n;
+  for (int k = 0; k < n; ++k) {
+    const double x = std::fabs(f[k] * e[k]);
+    const bool silent = (b.bypass[k] != 0.0) | (x < b.prioSilentBelow);
+    lv[k] = silent && k != b.moderator - 1 ? kPrioFloorDb : kLinearToDbFactor * std::log(x);
+  }
+  for (int k = n; k < kNumChannels; ++k) lv[k] = kPrioFloorDb;
 
   // The moderator speaks when its level (before gate and bypass) is above the gate;
   // it then takes no part in the sharing.
+  const double gate = b.gateDb;
   const int m = b.moderator - 1;
   bool moderatorActive = false;
   if (m >= 0 && m < n && lv[m] > gate) {
     moderatorActive = true;
-    lv[m] = floor;
+    lv[m] = kPrioFloorDb;
   }
 
   // Gate and bypass.
   for (int k = 0; k < Lanes; ++k) {
     const bool out = (gate > lv[k]) | (b.bypass[k] != 0.0);
-    lv[k] = ((b.active[k] != 0.0) & out) ? floor : lv[k];
+    lv[k] = ((b.active[k] != 0.0) & out) ? kPrioFloorDb : lv[k];
   }
 
   return moderatorActive;
