@@ -58,12 +58,23 @@ void Engine::ProcessAutoMixer(const EngineSettings& s, double** inputs, double**
     }
   };
 
+  ClaimExchange(mode, nFrames);
+  const bool consumedBefore = mConsumedLastBlock;
+  mConsumedLastBlock = false;
   if (mode == kPluginModeIntMixer) {
     useHostInputs();
   } else if (ext && reverseSwitch <= 0) {
+    // Blocks queued while this engine did not consume them would keep the mix a block
+    // behind its senders for good: they go before the first pop.
+    const bool dropQueued = mHoldsMixer && !consumedBefore;
     for (int k = 0; k < kExchangeSlotCount; ++k) {
       int depth = 0;
-      const ExchangeBuffer* e = PopExchangeBuffer(k, depth);
+      const ExchangeBuffer* e = nullptr;
+      if (mHoldsMixer) {
+        if (dropQueued) DropExchangeEntries(k);
+        e = PopExchangeBuffer(k, depth);
+      }
+      mPopped[k] = e;
       mMaxQueueDepth = std::max<int>(mMaxQueueDepth, depth);
       const bool present = e && e->mChannels;
       if (present) {
@@ -74,10 +85,16 @@ void Engine::ProcessAutoMixer(const EngineSettings& s, double** inputs, double**
       }
       mInputPresent[k] = present ? 1 : 0;
     }
+    mConsumedLastBlock = mHoldsMixer;
   } else if (ext) {
     useHostInputs();
-    for (auto& present : mInputPresent) present = 1;
-  } else {
+    for (auto& present : mInputPresent) present = mHoldsMixer ? 1 : 0;
+    // Nothing reads the senders' blocks in Reverse Mixing: they are dropped as they come,
+    // so the mix hears the current block again as soon as Reverse Mixing goes off.
+    if (mHoldsMixer)
+      for (int k = 0; k < kExchangeSlotCount; ++k) DropExchangeEntries(k);
+    mConsumedLastBlock = mHoldsMixer;
+  } else if (mSends) {
     HandOverInput(s, inputs, nFrames, nIn);
   }
 
@@ -128,7 +145,40 @@ void Engine::ProcessAutoMixer(const EngineSettings& s, double** inputs, double**
   mMainLanes.StoreLane(1, mMainDetectorR, false);
 
   if (ext && !b.reverse)
-    for (int k = 0; k < kExchangeSlotCount; ++k) ReleaseExchangeEntries(k);
+    for (int k = 0; k < kExchangeSlotCount; ++k) {
+      ReleaseExchangeEntry(k, mPopped[k]);
+      mPopped[k] = nullptr;
+    }
+}
+
+// Audio thread, first thing in every block: an "Ext. Mixer" holds the mixer side of the
+// table, a sender its slot, for this block; the first to come keeps its place. A mixer
+// leaving the mode hands the senders back unity gain and no Reverse Mixing.
+void Engine::ClaimExchange(int mode, int nFrames) {
+  const double rate = mCachedSampleRate;
+  const int64_t idleFrames = rate > 0.0 ? static_cast<int64_t>(rate * kClaimIdleSeconds) : 0;
+  const bool ext = mode == kPluginModeExtMixer;
+  if (ext)
+    mHoldsMixer = HoldClaim(MixerClaim(), mId, nFrames, idleFrames, mMixerWatch);
+  else if (mHoldsMixer)
+    LeaveMixerClaim();
+
+  const int slot = gChannelExchange && !IsMixerMode(mode) ? SendSlotOfMode(mode) : -1;
+  if (mSenderSlot >= 0 && slot != mSenderSlot) {
+    LeaveClaim(ExchangeSlot(mSenderSlot).mSenders, mId);
+    mSenderWatch = ClaimWatch{};
+  }
+  mSenderSlot = slot;
+  mSends = slot >= 0 && HoldClaim(ExchangeSlot(slot).mSenders, mId, nFrames, idleFrames, mSenderWatch);
+  mExchangeRefused = (ext && !mHoldsMixer) || (slot >= 0 && !mSends) ? 1 : 0;
+}
+
+// Audio thread, or the destructor.
+void Engine::LeaveMixerClaim() {
+  mHoldsMixer = false;
+  if (ClaimHolder(MixerClaim()) != mId) return;  // taken over meanwhile: the fields are the new holder's
+  ClearMixerFields();
+  LeaveClaim(MixerClaim(), mId);
 }
 
 // Values fixed for one mixer block.
@@ -156,8 +206,11 @@ void Engine::PrepareMixerBlock(const EngineSettings& s, MixerBlockData& b) {
   b.release = s.release;
   b.anyPreDelay = false;
   std::fill(std::begin(b.p), std::end(b.p), 0.0);
+  // A refused "Ext. Mixer" neither reads nor writes the table. An "Int. Mixer" reads the
+  // levels, but the senders' gains and settings are the Ext. Mixer's while one holds them.
+  b.handsBack = b.ext ? mHoldsMixer : ClaimHolder(MixerClaim()) == 0;
   for (ChannelExchangeSlot*& s : b.slots) s = nullptr;
-  if (gChannelExchange)
+  if (gChannelExchange && (!b.ext || mHoldsMixer))
     for (int k = 0; k < kExchangeSlotCount; ++k) b.slots[k] = gChannelExchange[k];
 
   bool anySolo = false;

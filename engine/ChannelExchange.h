@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/ExchangeClaim.h"
 #include "platform/Relaxed.h"
 
 namespace varnolt {
@@ -23,9 +24,11 @@ struct ExchangeBuffer {
 // One send channel. The ring fields are the only ones whose order matters between
 // the two audio threads: a sender raises mCount only after its copy is complete
 // (release), the mixer reads an entry only after seeing it counted (acquire), and
-// the entries the mixer reads in place are marked in mMixerHeld until its block
-// ends, so the sender never refills them meanwhile. Every other field is a single
-// tear-free value written by one side and read by the other.
+// each mixer counts the entries it reads in place into mMixerHeld until its block
+// ends, so the sender never refills them meanwhile. One sender and one mixer use
+// a slot at a time (the claims); the busy flags keep even a second one that slips
+// in while a claim changes hands off the ring indices. Every other field is a
+// single tear-free value written by one side and read by the other.
 struct alignas(64) ChannelExchangeSlot {
   ExchangeBuffer* mBuffers[kExchangeRingSize] = {};
   std::atomic<int32_t> mReadIndex{0};
@@ -46,7 +49,11 @@ struct alignas(64) ChannelExchangeSlot {
   iplug::Relaxed<double> mWeightLin{1.0};
   iplug::Relaxed<double> mPanPct{0.0};
   iplug::Relaxed<int32_t> mMono{0};
-  std::atomic<uint32_t> mMixerHeld{0};  // bit e: the mixer reads entry e in place
+  // Bits 16e ... 16e + 15: how many mixers read entry e in place.
+  std::atomic<uint32_t> mMixerHeld{0};
+  std::atomic<bool> mMixerBusy{false};   // a mixer is moving the read side
+  std::atomic<bool> mSenderBusy{false};  // a sender is filling an entry
+  ExchangeClaim mSenders;                // the sender that hands its blocks to this slot
 };
 
 // 32 slot pointers; slot index = plug-in mode - 2.
@@ -56,8 +63,15 @@ extern ChannelExchangeSlot** gChannelExchange;
 void InitChannelExchange();
 
 // Any thread: empties every ring and restores the initial values (gain 1, levels 0,
-// default settings). Ring contents and the mixer's held entries are kept.
+// default settings). Ring contents, the mixers' held entries and the claims are kept.
 void ResetChannelExchange();
+// Any thread: every slot's mixer-written fields back to their initial values (gain 1,
+// Reverse Mixing off, default settings), so the senders play as without a mixer.
+void ClearMixerFields();
+
+// The mixer side of the whole table: the one "Ext. Mixer" that pops the rings and
+// writes the gains and settings.
+ExchangeClaim& MixerClaim();
 
 // The slot of an index; 32 or more (or a negative index) means slot 0.
 ChannelExchangeSlot& ExchangeSlot(int slot);
@@ -68,14 +82,22 @@ ChannelExchangeSlot& ExchangeSlot(int slot);
 ExchangeBuffer* AcquireExchangeBuffer(int slot);
 // Sender's audio thread, after copying into the acquired entry: hands it over.
 void PublishExchangeBuffer(int slot);
+// Sender's audio thread: acquires, fills (frames of left and right, at most
+// kExchangeBufferFrames) and publishes the next entry; false when the block is dropped
+// (ring full, or another sender is filling this slot).
+bool HandOverExchangeBlock(int slot, const double* left, const double* right, int frames);
 // Sender's audio thread with its own Reverse Mixing on: the ring becomes empty.
 void EmptyExchangeRing(int slot);
 
-// Mixer's audio thread: pops the oldest filled entry, or null when none; `depth`
-// receives the count seen before the pop. The entry stays held until
-// ReleaseExchangeEntries.
+// Mixer's audio thread: pops the oldest filled entry, or null when none (or another
+// mixer is popping this slot); `depth` receives the count seen before the pop. The
+// entry stays held by this mixer until it releases it.
 ExchangeBuffer* PopExchangeBuffer(int slot, int& depth);
-// Mixer's audio thread, at the end of its block: its popped entries may be refilled.
-void ReleaseExchangeEntries(int slot);
+// Mixer's audio thread, at the end of its block: the entry it popped may be refilled.
+// Only this mixer's hold goes; another mixer's stays.
+void ReleaseExchangeEntry(int slot, const ExchangeBuffer* popped);
+// Mixer's audio thread: drops every filled entry unread (blocks queued while nobody
+// consumed them, which would otherwise keep the mix a block late).
+void DropExchangeEntries(int slot);
 
 }  // namespace varnolt

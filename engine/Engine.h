@@ -31,6 +31,8 @@ class Engine {
  public:
   // listener may be null (no automation is written then).
   explicit Engine(EngineListener* listener = nullptr);
+  // Gives up what it holds of the exchange table (the host processes no block meanwhile).
+  ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -46,7 +48,8 @@ class Engine {
   // block on; no running value is cleared.
   void UpdateTimeConstants(const EngineSettings& s);
   // Host reset thread (mixer modes) or the audio thread (resync): starts the exchange
-  // table afresh.
+  // table afresh, unless another instance's "Ext. Mixer" holds it (its senders' queued
+  // blocks and gains are not this instance's to drop).
   void ResetExchange();
 
   // Audio thread. Never allocates, waits, does I/O or throws; a reset in progress on
@@ -71,6 +74,9 @@ class Engine {
   SampleTimer mMeterTimer, mAutomationTimer;
   // Ext. Mixer: whether a sender handed this channel a block (audio thread writes).
   iplug::Relaxed<int> mInputPresent[kNumChannels] = {};
+  // Ext. Mixer or sender whose place in the exchange another instance holds: it exchanges
+  // nothing (audio thread writes every block).
+  iplug::Relaxed<int> mExchangeRefused{0};
 
   // --- Hand-over flags and shared state
   iplug::Flag mMeterUpdatePending{false};      // set by the audio thread, cleared by the meters
@@ -102,10 +108,22 @@ class Engine {
   void MeasureMain(double left, double right);
   template <int Lanes>
   void WriteStereoSums(MixerBlockData& b, int first, int count, MainDetectorRun& main);
+  void ClaimExchange(int mode, int nFrames);
+  void LeaveMixerClaim();
   void HandOverInput(const EngineSettings& s, double** inputs, int nFrames, int nIn);
   void ProcessSenderBlock(const EngineSettings& s, double** inputs, double** outputs, int nFrames, int nIn, int nOut);
 
   EngineListener* mListener;
+  const uint32_t mId;  // this engine in the exchange claims
+  // Audio thread: what this engine holds of the exchange for the current block.
+  bool mHoldsMixer = false;
+  int mSenderSlot = -1;  // the slot whose sender claim it contends for, -1 none
+  bool mSends = false;
+  ClaimWatch mMixerWatch, mSenderWatch;
+  // Whether the previous block consumed the queued blocks (popped or dropped them); a block
+  // that pops after one that did not first drops what queued up meanwhile.
+  bool mConsumedLastBlock = true;
+  const ExchangeBuffer* mPopped[kExchangeSlotCount] = {};
   iplug::Relaxed<double> mCachedSampleRate{0.0};  // written by resets, read by time-constant updates
   int mCachedBlockSize = 0;
   bool mLastTransportRunning = false;

@@ -14,8 +14,13 @@ constexpr double kSendDetectorSeconds = 0.3;   // sender meters until the mixer 
 
 }  // namespace
 
-Engine::Engine(EngineListener* listener) : mListener(listener) {
+Engine::Engine(EngineListener* listener) : mListener(listener), mId(NewEngineId()) {
   for (int k = 0; k < kNumChannels; ++k) mPreGainLin[k] = mWeightLin[k] = 1.0;
+}
+
+Engine::~Engine() {
+  LeaveMixerClaim();
+  if (mSenderSlot >= 0) LeaveClaim(ExchangeSlot(mSenderSlot).mSenders, mId);
 }
 
 bool Engine::Prepare(double rate, int blockSize) {
@@ -81,7 +86,8 @@ void Engine::UpdateTimeConstants(const EngineSettings& s) {
 }
 
 void Engine::ResetExchange() {
-  ResetChannelExchange();
+  const uint32_t holder = ClaimHolder(MixerClaim());
+  if (holder == 0 || holder == mId) ResetChannelExchange();
   mMaxQueueDepth = 0;
 }
 

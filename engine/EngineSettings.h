@@ -14,6 +14,12 @@ enum EPluginMode : int {
   kNumPluginModes = 34
 };
 
+// The exchange slot of a send mode, 0 ... 31 (modes out of range are clamped).
+inline constexpr int SendSlotOfMode(int mode) {
+  return mode < kPluginModeSendCh1 ? 0 : mode > kPluginModeSendCh32 ? kPluginModeSendCh32 - kPluginModeSendCh1
+                                                                    : mode - kPluginModeSendCh1;
+}
+
 enum EMixMode : int { kMixModeOff = 0, kMixModeAuto, kMixModeAutoBal, kMixModePrio };
 
 enum EPreDelayMode : int { kPreDelayOff = 0, kPreDelayShort, kPreDelayLong };

@@ -14,6 +14,7 @@ struct MixerBlockData {
   int inFrames[kMaxEngineChannels];  // readable samples of each input entry
   double* out[kMaxEngineChannels];
   ChannelExchangeSlot* slots[kExchangeSlotCount];  // all null without an exchange table
+  bool handsBack = false;  // this block writes the slots' gains and the mixer's settings
 
   int n = 0;  // active channels
   int nOut = 0;

@@ -64,7 +64,7 @@ template <int Lanes>
 // gains (0 beyond the active channels), else 1.
 template <int Lanes>
 [[gnu::always_inline]] inline void HandBackGainsTo(MixerBlockData& b, const double* g) {
-  if (!b.slots[0]) return;  // no exchange table
+  if (!b.slots[0] || !b.handsBack) return;  // no exchange table, or the gains are another mixer's
   alignas(64) double gain[kExchangeSlotCount];
   for (int k = 0; k < kExchangeSlotCount; ++k) gain[k] = b.slotGetsGain ? (k < Lanes ? g[k] : 0.0) : 1.0;
   for (int k = 0; k < kExchangeSlotCount; ++k) b.slots[k]->mGain = gain[k];
@@ -107,6 +107,14 @@ inline void Engine::StepGainTimersRun(MixerBlockData& b, int count) {
 
 namespace {
 
+// The mixer's Reverse Mixing switch reaches the slots of its channels; a slot beyond them
+// is told it is off, so its sender plays as without Reverse Mixing.
+inline void HandBackReverseSwitch(MixerBlockData& b) {
+  if (!b.handsBack) return;
+  for (int k = 0; k < kExchangeSlotCount; ++k)
+    if (b.slots[k]) b.slots[k]->mReverseMixing = k < b.n ? b.reverseSwitch : 0;
+}
+
 // Stereo output: outputs 2 to 63 carry silence. Cleared after the samples, so an
 // output that shares its buffer with an input is read before it is cleared.
 inline void ClearUnusedOutputs(MixerBlockData& b, int nFrames) {
@@ -125,13 +133,11 @@ inline void ClearUnusedOutputs(MixerBlockData& b, int nFrames) {
 template <int Lanes>
 VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFrames) {
   constexpr int kFrames = MixerBlockData::kGatherFrames;
-  const int n = b.n;
   const bool pf = b.preFilter;
   const double vol = b.mainVolume;
   MixerBlockData::Frames& c = b.frames;
   // The switch is the same for every sample of the block.
-  for (int k = 0; k < n; ++k)
-    if (b.slots[k]) b.slots[k]->mReverseMixing = b.reverseSwitch;
+  HandBackReverseSwitch(b);
   // A run's main detector frames are stepped beside the next run's sharing.
   MainDetectorRun main(mMainLanes);
   int count = 0;
@@ -177,10 +183,12 @@ void Engine::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
   const int n = b.n;
   const double vol = b.mainVolume;
   const int preFilterSwitch = b.preFilterSwitch;
+  const int writesTo = b.handsBack ? n : 0;  // the slots this mixer hands its settings
+  HandBackReverseSwitch(b);
   for (int j = 0; j < nFrames; ++j) {
     for (int i = 0; i < kMaxEngineChannels; ++i) b.raw[i] = EngineInput(ReadInput(b, i, j));
 
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < writesTo; ++k) {
       ChannelExchangeSlot* s = b.slots[k];
       if (!s) continue;
       s->mReverseMixing = b.reverseSwitch;
@@ -190,7 +198,7 @@ void Engine::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
       mMuteSoloLanes.StepLane(k, b.muteSoloTarget[k]);
       b.f[k] = mMuteSoloLanes.value[k];
     }
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < writesTo; ++k) {
       ChannelExchangeSlot* s = b.slots[k];
       if (!s) continue;
       s->mPreGainLin = b.preGain[k];

@@ -16,38 +16,30 @@ namespace {
 
 constexpr double kSenderTimeTolerance = 0.001;  // seconds; smaller changes keep the coefficients
 
-int SlotOfMode(int mode) { return std::clamp(mode - kPluginModeSendCh1, 0, kExchangeSlotCount - 1); }
-
 }  // namespace
 
-// Audio thread, during the block preparation.
+// Audio thread, during the block preparation, while this engine holds its slot's sender
+// claim. A full ring drops the block for the mixer; it is still played. An entry holds
+// kExchangeBufferFrames samples: a longer block hands over its start.
 void Engine::HandOverInput(const EngineSettings& s, double** inputs, int nFrames, int nIn) {
-  const int slot = SlotOfMode(s.pluginMode);
+  const int slot = SendSlotOfMode(s.pluginMode);
   if (s.reverseMixing > 0) {  // the audio stays on this track; the mixer finds no entry
     EmptyExchangeRing(slot);
     return;
   }
-  ExchangeBuffer* e = AcquireExchangeBuffer(slot);
-  if (!e) return;  // ring full: this block is not handed over, but still played
-  // An entry holds kExchangeBufferFrames samples; a longer block hands over its start.
-  const int frames = std::min(nFrames, kExchangeBufferFrames);
-  if (e->mChannels) {
-    CopyChannelBuffer(inputs[0], e->mChannels[0], frames, 0);
-    CopyChannelBuffer(nIn > 1 ? inputs[1] : inputs[0], e->mChannels[1], frames, 0);
-  }
-  e->mFrames = std::max(frames, 0);
-  PublishExchangeBuffer(slot);
+  HandOverExchangeBlock(slot, inputs[0], nIn > 1 ? inputs[1] : inputs[0], nFrames);
 }
 
 // Audio thread: the sender block, after the hand-over.
 void Engine::ProcessSenderBlock(const EngineSettings& settings, double** inputs, double** outputs, int nFrames,
                                 int nIn, int nOut) {
   if (!gChannelExchange) return;
-  ChannelExchangeSlot& s = ExchangeSlot(SlotOfMode(settings.pluginMode));
-  const double received = std::fabs(static_cast<double>(s.mGain));
-  s.mSenderActive = 1;
+  ChannelExchangeSlot& s = ExchangeSlot(SendSlotOfMode(settings.pluginMode));
+  // A second sender on a taken slot plays its track unchanged and reports nothing.
+  const double received = mSends ? std::fabs(static_cast<double>(s.mGain)) : 1.0;
+  if (mSends) s.mSenderActive = 1;
 
-  const bool mixerReverse = s.mReverseMixing > 0;
+  const bool mixerReverse = mSends && s.mReverseMixing > 0;
   double preGain = 1.0, weight = 1.0, panPct = 0.0;
   bool preFilter = false, mono = false;
   if (mixerReverse) {
@@ -92,6 +84,7 @@ void Engine::ProcessSenderBlock(const EngineSettings& settings, double** inputs,
     if (outR) outR[j] = oR;
   }
 
+  if (!mSends) return;
   s.mLevelPre = EnvelopeValue(mSendInDetector.mEnvelope);
   s.mLevelPost = EnvelopeValue(mSendOutDetector.mEnvelope);
 }

@@ -45,7 +45,7 @@ class ExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetChannelExchange();
-    for (int k = 0; k < kExchangeSlotCount; ++k) ReleaseExchangeEntries(k);
+    for (int k = 0; k < kExchangeSlotCount; ++k) ExchangeSlot(k).mMixerHeld = 0;
   }
   void TearDown() override { SetUp(); }
 };

@@ -48,7 +48,7 @@ TEST_F(ExchangeRing, APoppedEntryIsNotRefilledDuringTheMixerBlock) {
   int depth = 0;
   ExchangeBuffer* reading = PopExchangeBuffer(0, depth);
   EXPECT_EQ(AcquireExchangeBuffer(0), nullptr);
-  ReleaseExchangeEntries(0);
+  ReleaseExchangeEntry(0, reading);
   EXPECT_EQ(AcquireExchangeBuffer(0), reading);
 }
 
@@ -259,8 +259,8 @@ TEST_F(ExchangeAudio, ReverseMixingRelaysSettingsAndLevels) {
   const PanGains left = ComputePanGains(-100.0);
   EXPECT_NEAR(sender.out[0].back(), 0.2 * left.mLeft, 1e-9);
   EXPECT_NEAR(sender.out[1].back(), 0.0, 1e-9);
-  // The mixer does not pop: the sender's ring stays full and its blocks are dropped.
-  EXPECT_EQ(s.mCount.load(), 2);
+  // Nothing reads the sender's blocks: the mixer drops them as they come, none queue up.
+  EXPECT_EQ(s.mCount.load(), 0);
 }
 
 TEST_F(ExchangeAudio, SenderWithItsOwnReverseMixingEmptiesItsSlot) {
@@ -372,7 +372,7 @@ TEST_F(ExchangeAudio, ConcurrentSenderAndMixerSeeWholeBlocksInOrder) {
       if (v != last + 1.0) ++torn;
       last = v;
       ++received;
-      ReleaseExchangeEntries(9);
+      ReleaseExchangeEntry(9, e);
     } else {
       std::this_thread::yield();
     }
