@@ -52,6 +52,39 @@ TEST_F(ExchangeRing, APoppedEntryIsNotRefilledDuringTheMixerBlock) {
   EXPECT_EQ(AcquireExchangeBuffer(0), reading);
 }
 
+// Two mixers reading one slot (as the mixer side changes hands): each gives back only
+// its own hold, so the entry the other still reads is not refilled meanwhile.
+TEST_F(ExchangeRing, EachMixerReleasesOnlyItsOwnHold) {
+  for (double v : {1.0, 2.0}) {
+    Fill(AcquireExchangeBuffer(0), v);
+    PublishExchangeBuffer(0);
+  }
+  int depth = 0;
+  ExchangeBuffer* first = PopExchangeBuffer(0, depth);
+  ExchangeBuffer* second = PopExchangeBuffer(0, depth);
+  ReleaseExchangeEntry(0, second);
+  EXPECT_EQ(AcquireExchangeBuffer(0), nullptr);  // the next write would go to `first`
+  ReleaseExchangeEntry(0, first);
+  EXPECT_EQ(AcquireExchangeBuffer(0), first);
+}
+
+// Blocks queued while nobody consumed them are dropped unread; the ring goes on in order.
+TEST_F(ExchangeRing, DroppedEntriesLeaveTheRingInOrder) {
+  for (double v : {1.0, 2.0, 3.0}) {
+    Fill(AcquireExchangeBuffer(2), v);
+    PublishExchangeBuffer(2);
+    int depth = 0;
+    if (v == 1.0) ReleaseExchangeEntry(2, PopExchangeBuffer(2, depth));
+  }
+  DropExchangeEntries(2);
+  EXPECT_EQ(ExchangeSlot(2).mCount.load(), 0);
+  Fill(AcquireExchangeBuffer(2), 4.0);
+  PublishExchangeBuffer(2);
+  int depth = 0;
+  EXPECT_EQ(PopExchangeBuffer(2, depth)->mChannels[0][0], 4.0);
+  EXPECT_EQ(depth, 1);
+}
+
 TEST_F(ExchangeRing, SlotIndexOutOfRangeUsesSlotZero) {
   EXPECT_EQ(AcquireExchangeBuffer(32), AcquireExchangeBuffer(0));
   EXPECT_EQ(&ExchangeSlot(40), &ExchangeSlot(0));
