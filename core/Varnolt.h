@@ -180,6 +180,7 @@ class Varnolt : public iplug::IPlugFormatBase,
   Flag& mResyncRequest = mEngine.mResyncRequest;
   iplug::CriticalSection& mResetLock = mEngine.mResetLock;
   Relaxed<int>& mMaxQueueDepth = mEngine.mMaxQueueDepth;
+  Relaxed<int>& mExchangeRefused = mEngine.mExchangeRefused;
   double& mSenderAttack = mEngine.mSenderAttack;
   double& mSenderHold = mEngine.mSenderHold;
   double& mSenderRelease = mEngine.mSenderRelease;
@@ -218,6 +219,7 @@ class Varnolt : public iplug::IPlugFormatBase,
   // --- Editor control indices (written by the layout)
   int mSendBackgroundIdx = -1, mBackgroundIdx = -1, mPresetMenuIdx = -1, mGroupOverlayIdx = -1;
   int mMainMeterIdxL = -1, mMainPeakIdxL = -1, mMainMeterIdxR = -1, mMainPeakIdxR = -1, mUpdateIconIdx = -1;
+  int mMixerNoticeIdx = -1, mSenderNoticeIdx = -1;
 
   // --- Editor life cycle and idle work (editor/)
   // GUI thread: the graphics of a new editor window, at the stored GUI scale.
@@ -242,6 +244,9 @@ class Varnolt : public iplug::IPlugFormatBase,
   void SetControlValueByIndex(int controlIndex, double value);
   // GUI thread (OnIdle, editor open): meters, priority LEDs and overlays from the engine's state.
   void UpdateMeters();
+  // GUI thread (OnIdle, editor open): the notice of an Ext. Mixer or sender that another
+  // instance keeps out of the exchange, shown while the engine reports it.
+  void UpdateExchangeNotice();
   // Any thread: shows the controls of the plug-in mode and channel group. Off the GUI thread
   // it only leaves a request for ServePendingVisibility.
   void UpdateGUIVisibility();

@@ -90,8 +90,9 @@ void Varnolt::OnIdle() {
   if (mMessagePending.TestAndClear())
     ui->ShowMessageBox(mMessageText.c_str(), mMessageCaption.c_str(), iplug::kMB_OK);
 
-  // 10. Meters.
+  // 10. Meters, and whether another instance keeps this one out of the exchange.
   if (mMeterUpdatePending.TestAndClear()) UpdateMeters();
+  UpdateExchangeNotice();
 }
 
 // GUI thread: the file the preset menu's last prompt chose, for the load and save commands.

@@ -126,6 +126,18 @@ void AttachPluginMenu(Varnolt& plug, IGraphics& g) {
   menu->SetTooltip("Plugin info and options");
 }
 
+// Hidden until the idle tick finds this instance kept out of the exchange.
+void AttachExchangeNotices(Varnolt& plug, IGraphics& g) {
+  const IColor color = Varnolt::ColorFromHex(kNoticeColor, 255);
+  auto rect = [](const Rect& r) { return IRECT(r.l, r.t, r.r, r.b); };
+  g.AttachControl(new NoticeTextKd(rect(kMixerNoticeRect), IText(11, color, "Verdana Bold", EAlign::Far), kMixerNoticeText),
+                  -1, "");
+  plug.mMixerNoticeIdx = LastIdx(g);
+  g.AttachControl(new NoticeTextKd(rect(kSenderNoticeRect), IText(13, color, "Verdana Bold"), kSenderNoticeText), -1,
+                  "");
+  plug.mSenderNoticeIdx = LastIdx(g);
+}
+
 }  // namespace
 
 IColor Varnolt::ColorFromHex(const char* text, int alpha) {
@@ -180,6 +192,7 @@ void LayoutEditor(Varnolt& plug, IGraphics& g) {
   g.AttachControl(new IBUpdateControlKd(kUpdateIconX, kUpdateIconY, Load(g, bmp::kUpdateIcon), kCmdCheckUpdate), -1,
                   "");
   plug.mUpdateIconIdx = LastIdx(g);
+  AttachExchangeNotices(plug, g);
 
   plug.mLayoutDone = true;
   plug.UpdateGUIVisibility();

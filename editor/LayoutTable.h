@@ -176,7 +176,17 @@ constexpr Rect kResyncArea{216, 16, 328, 36};
 constexpr int kPluginMenuX = 195, kPluginMenuY = 14;
 constexpr int kUpdateIconX = 331, kUpdateIconY = 13;
 constexpr int kPresetMenuIdx = 572, kResyncAreaIdx = 573, kPluginMenuIdx = 574, kUpdateIconIdx = 575;
-constexpr int kNumControls = 576;
+
+// --- Notices of an instance that another one keeps out of the exchange between instances:
+// a second "Ext. Mixer" (in the footer, beside the legend) and a second sender on one
+// channel (on the send page, under its explanation).
+constexpr Rect kMixerNoticeRect{470, 554, 852, 572};
+constexpr const char* kMixerNoticeText = "Another Ext. Mixer has the senders: this one hears none";
+constexpr Rect kSenderNoticeRect{200, 440, 858, 470};
+constexpr const char* kSenderNoticeText = "Another instance already sends on this channel: the mixer does not hear this one";
+constexpr const char* kNoticeColor = "#f0a040";
+constexpr int kMixerNoticeIdx = 576, kSenderNoticeIdx = 577;
+constexpr int kNumControls = 578;
 
 // --- Texts of the selectors' frames: one frame per choice, in the parameters' order.
 constexpr const char* kMixModeTexts[] = {"Off", "Auto", "Auto Bal.", "Prio"};

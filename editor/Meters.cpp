@@ -1,6 +1,7 @@
 // Meters and channel indicators: what the engine measured, shown by the display controls.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/Varnolt.h"
 #include "editor/LayoutTable.h"
@@ -44,6 +45,21 @@ bool Varnolt::ChannelHasInput(int k, int active) const {
   // the first one on; a channel whose left input is connected receives audio.
   const int connected = std::min(NInChansConnected(), 2 * active);
   return 2 * k < connected;
+}
+
+void Varnolt::UpdateExchangeNotice() {
+  iplug::IGraphics* ui = GetUI();
+  if (!ui) return;
+  const int mode = mPluginMode;
+  const bool refused = mExchangeRefused != 0;
+  const std::pair<int, bool> notices[] = {{mMixerNoticeIdx, refused && mode == kPluginModeExtMixer},
+                                          {mSenderNoticeIdx, refused && IsSendMode(mode)}};
+  for (const auto& [idx, show] : notices) {
+    iplug::IControl* c = ui->GetControl(idx);
+    if (!c || c->IsHidden() == !show) continue;
+    c->Hide(!show);
+    c->SetDirty(false);
+  }
 }
 
 // GUI thread, from OnIdle while the editor is open.

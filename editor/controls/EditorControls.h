@@ -10,3 +10,4 @@
 #include "editor/controls/IBUpdateControlKd.h"
 #include "editor/controls/IVClickControlHiddenKd.h"
 #include "editor/controls/IVParameterControlHiddenKd.h"
+#include "editor/controls/NoticeTextKd.h"

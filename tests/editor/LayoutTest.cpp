@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "editor/controls/IBBitmapControlKd.h"
 #include "editor/controls/IBKnobMultiControlKd.h"
@@ -12,6 +13,7 @@
 #include "editor/controls/IBUpdateControlKd.h"
 #include "editor/controls/IVClickControlHiddenKd.h"
 #include "editor/controls/IVParameterControlHiddenKd.h"
+#include "editor/controls/NoticeTextKd.h"
 #include "editor/LayoutTable.h"
 #include "tests/editor/LaidOutEditor.h"
 
@@ -90,7 +92,7 @@ TEST(EditorLayout, GlobalControlsAtTheirIndices) {
       {C::Bitmap, 67, 430, "groupnumber_ovl.png", 4, -1, "", 0},
   };
   LaidOutEditor ed;
-  ASSERT_EQ(ed.g->NControls(), 576);
+  ASSERT_EQ(ed.g->NControls(), 578);
   for (int i = 0; i < 18; ++i) {
     SCOPED_TRACE("index " + std::to_string(38 + i));
     CheckControl(ed.At(38 + i), global[i]);
@@ -191,7 +193,17 @@ TEST(EditorLayout, ControlsAfterTheStrips) {
   EXPECT_EQ(ed.plug->mUpdateIconIdx, 575);
   EXPECT_EQ(update->GetRECT(), iplug::IRECT(331, 13, 343, 37));
   EXPECT_EQ(update->GetBitmap().GetName(), "iconupdateavailable.png");
-  EXPECT_EQ(ed.At(576), nullptr);
+  const std::pair<int, iplug::IRECT> notices[] = {{ed.plug->mMixerNoticeIdx, iplug::IRECT(470, 554, 852, 572)},
+                                                  {ed.plug->mSenderNoticeIdx, iplug::IRECT(200, 440, 858, 470)}};
+  EXPECT_EQ(notices[0].first, 576);
+  EXPECT_EQ(notices[1].first, 577);
+  for (const auto& [idx, rect] : notices) {
+    ASSERT_NE(dynamic_cast<NoticeTextKd*>(ed.At(idx)), nullptr);
+    EXPECT_EQ(ed.At(idx)->GetRECT(), rect);
+    EXPECT_TRUE(ed.At(idx)->IsHidden());
+    EXPECT_TRUE(ed.At(idx)->GetIgnoreMouse());
+  }
+  EXPECT_EQ(ed.At(578), nullptr);
 }
 
 TEST(EditorLayout, CornerResizerAndScaleLimits) {
@@ -214,7 +226,7 @@ TEST(EditorLayout, ASecondCallChangesNothing) {
   IControl* first = ed.At(100);
   ed.plug->mBackgroundIdx = 12345;  // a second pass would write it again
   LayoutEditor(*ed.plug, *ed.g);
-  EXPECT_EQ(ed.g->NControls(), 576);
+  EXPECT_EQ(ed.g->NControls(), 578);
   EXPECT_EQ(ed.At(100), first);
   EXPECT_EQ(ed.plug->mBackgroundIdx, 12345);
 }

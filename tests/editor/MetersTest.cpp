@@ -186,5 +186,30 @@ TEST_F(Meters, IntMixerOverlaysFollowTheConnectedInputs) {
   }
 }
 
+// An Ext. Mixer or sender that another instance keeps out of the exchange says so; the
+// notice goes once the engine reports the instance back in, or in the other modes.
+TEST_F(Meters, ExchangeNoticeFollowsTheEngineAndTheMode) {
+  struct Case {
+    int mode;
+    int refused;
+    bool mixerNotice, senderNotice;
+  };
+  const Case cases[] = {{kPluginModeExtMixer, 1, true, false},   {kPluginModeExtMixer, 0, false, false},
+                        {kPluginModeSendCh1 + 2, 1, false, true}, {kPluginModeSendCh1 + 2, 0, false, false},
+                        {kPluginModeIntMixer, 1, false, false}};
+  ed.plug->OnUIOpen();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ed.HostSets(kPluginMode, c.mode);
+    ed.plug->mExchangeRefused = c.refused;
+    ed.plug->OnIdle();
+    EXPECT_EQ(!ed.At(ed.plug->mMixerNoticeIdx)->IsHidden(), c.mixerNotice);
+    EXPECT_EQ(!ed.At(ed.plug->mSenderNoticeIdx)->IsHidden(), c.senderNotice);
+  }
+  CleanAll();
+  ed.plug->OnIdle();  // nothing changed: nothing to redraw
+  EXPECT_EQ(DirtyCount(), 0);
+}
+
 }  // namespace
 }  // namespace varnolt::test

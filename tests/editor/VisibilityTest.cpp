@@ -31,6 +31,7 @@ Snapshot Take(const iplug::IGraphics& g) {
 // always keep their state (never hidden).
 bool ExpectedVisible(int idx, int mode, int group) {
   const bool send = mode >= kPluginModeSendCh1;
+  if (idx >= layout::kMixerNoticeIdx) return false;  // the exchange notices: shown by the idle tick alone
   if (idx < 38 || idx >= 573) return true;  // hidden parameter controls, resync area, menus, icon
   if (idx == 572) return !send;             // preset menu
   if (idx == 38) return !send;
