@@ -141,6 +141,35 @@ void SendMode(benchmark::State& state) {
   Run(state, rig);
 }
 
+// A session through the exchange table: 32 senders hand their blocks to an "Ext. Mixer"
+// of 32 channels; one iteration is every sender's block, then the mixer's.
+void ExtMixerAndSenders(benchmark::State& state) {
+  std::vector<std::unique_ptr<Rig>> senders;
+  for (int k = 0; k < kChannels; ++k) {
+    senders.push_back(std::make_unique<Rig>(varnolt::kPluginModeSendCh1 + k));
+    senders.back()->plug->SetChannelConnections(2, 2);
+  }
+  Rig mixer(varnolt::kPluginModeExtMixer);
+  mixer.Set(varnolt::kMixMode, varnolt::kMixModeAutoBal);
+  auto cycle = [&] {
+    for (int k = 0; k < kChannels; ++k) {
+      Rig& s = *senders[k];
+      for (int side = 0; side < 2; ++side)
+        s.inPtr[side] = const_cast<double*>(s.in[2 * k + side].data()) + s.block * kBlock;
+      s.plug->ProcessBlock(s.inPtr.data(), s.outPtr.data(), kBlock);
+      s.block = (s.block + 1) % kSignalBlocks;
+    }
+    mixer.Process();
+  };
+  for (int i = 0; i < kSignalBlocks; ++i) cycle();
+  for (auto _ : state) {
+    cycle();
+    benchmark::DoNotOptimize(mixer.out[0][kBlock - 1]);
+  }
+  state.counters["x_realtime"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+}
+
 long ResidentKb() {
   long kb = -1;
   if (FILE* f = std::fopen("/proc/self/status", "r")) {
@@ -179,6 +208,7 @@ BENCHMARK_CAPTURE(Conversation, AutoBal, varnolt::kMixModeAutoBal, 0.0);
 BENCHMARK_CAPTURE(Conversation, AutoBal_Strength05, varnolt::kMixModeAutoBal, 0.5);
 BENCHMARK_CAPTURE(Conversation, Prio, varnolt::kMixModePrio, 0.0);
 BENCHMARK(SendMode);
+BENCHMARK(ExtMixerAndSenders);
 
 // ENGINE_BENCH_ISA=base|avx2|avx512 runs the channel runs built for that instruction set
 // instead of the one the library picks (to compare them on one machine).
