@@ -2,7 +2,7 @@
 // Who may use a shared part of the exchange table (the mixer side of the whole table, or
 // the sender side of one slot): the first engine that asks holds it until it leaves, or
 // until it has not been seen processing for a while (a host that stops calling a removed
-// or deactivated instance without destroying it). Audio threads only wait-free atomics.
+// or deactivated instance without destroying it). Lock-free: audio threads use it every block.
 #include <atomic>
 #include <cstdint>
 
