@@ -69,14 +69,28 @@ void Brand(cairo_t* cr, const Fonts& f, double x) {
   cairo_fill(cr);
 }
 
+// The preset menu: a name field around the name's own box, and beside it the drop-down arrow.
 void PresetBox(cairo_t* cr) {
   const Rect& r = kPresetMenuRect;
+  const double split = kPresetTextRect.r + (kPresetTextRect.l - r.l);  // the name box centred in its field
   RoundedRect(cr, r.l + 0.5, r.t + 0.5, r.r - r.l - 1, r.b - r.t - 1, 3);
   SetColour(cr, col::kInset);
   cairo_fill_preserve(cr);
   SetColour(cr, Hex(0x39414b));
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
+  SetColour(cr, Hex(0x5a6573));  // strong enough to show at scale 0.5
+  cairo_set_line_width(cr, 1.4);
+  cairo_move_to(cr, split + 0.5, r.t + 1);
+  cairo_line_to(cr, split + 0.5, r.b - 1);
+  cairo_stroke(cr);
+  const double ax = (split + r.r) / 2.0, ay = (r.t + r.b) / 2.0;
+  SetColour(cr, col::kAccent);
+  cairo_move_to(cr, ax - 4, ay - 2.5);
+  cairo_line_to(cr, ax + 4, ay - 2.5);
+  cairo_line_to(cr, ax, ay + 2.5);
+  cairo_close_path(cr);
+  cairo_fill(cr);
 }
 
 void Strip(cairo_t* cr, const Fonts& f, int i) {
