@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -240,6 +241,57 @@ TEST_P(EditorInHost, TypingAValueTakesTheKeyboardOnlyWhileTheFieldEdits) {
   })) << inst->ParamToText(kMainVolume_db, inst->GetParamNormalized(kMainVolume_db));
   // The host has its keys back.
   EXPECT_TRUE(RunUntil(s, [&] { return Focus() != editorFocus; }));
+}
+
+// Characters beyond Latin-1 typed into the preset name of the save prompt arrive whole; the
+// file keeps the name in Windows-1252, where the check mark has no place and becomes '?'.
+TEST_P(EditorInHost, TypedCharactersBeyondLatin1ReachTheSavePrompt) {
+  const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Varnolt";
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  ASSERT_TRUE(Opens(s, *inst));
+  ASSERT_TRUE(ShowsPicture(s));
+  // Spare key codes carry the characters, as a keyboard layout with them would.
+  const KeySym typed[] = {XK_eacute, 0x1002713 /* U+2713 check mark */, XK_EuroSign, 0x10000e9 /* e-acute */};
+  // Four function keys lend their codes.
+  int codes[4];
+  for (int i = 0; i < 4; ++i) {
+    codes[i] = XKeysymToKeycode(mUser, XK_F1 + i);
+    ASSERT_NE(codes[i], 0);
+    KeySym sym = typed[i];
+    XChangeKeyboardMapping(mUser, codes[i], 1, &sym, 1);
+  }
+  XSync(mUser, False);
+  for (int i = 0; i < 3; ++i) s.RunTick();
+
+  // The preset menu, then "Save preset ..." with the keys.
+  Move(450, 25);
+  Button(true);
+  Button(false);
+  for (int i = 0; i < 5; ++i) s.RunTick();
+  for (int i = 0; i < 4; ++i) Key(XK_Down);
+  Key(XK_Return);
+  const Window hostFocus = Focus();
+  ASSERT_TRUE(RunUntil(s, [&] { return Focus() != hostFocus; })) << "the save prompt took no keys";
+  for (int i = 0; i < 24; ++i) Key(XK_BackSpace);
+  for (KeySym k : {XK_t, XK_a, XK_l, XK_k, XK_space}) Key(k);
+  for (int i = 0; i < 4; ++i) {
+    XTestFakeKeyEvent(mUser, static_cast<unsigned>(codes[i]), True, 0);
+    XTestFakeKeyEvent(mUser, static_cast<unsigned>(codes[i]), False, 0);
+    XSync(mUser, False);
+  }
+  Key(XK_Return);
+  const std::string name = "talk \xC3\xA9\xE2\x9C\x93\xE2\x82\xAC\xC3\xA9";  // "talk é✓€é"
+  const std::string file = folder + "/" + name + ".kds";
+  const bool saved = RunUntil(s, [&] { return std::filesystem::exists(file); });
+  std::string found;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) found += " \"" + e.path().filename().string() + "\"";
+  ASSERT_TRUE(saved) << "no " << file << "; the folder holds" << found;
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("talk \xE9?\x80\xE9"), std::string::npos) << "the name in the file is not in Windows-1252";
+  std::filesystem::remove(file);
 }
 
 TEST_P(EditorInHost, DraggingTheCornerResizesTheHostsWindow) {
