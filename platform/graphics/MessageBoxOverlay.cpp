@@ -37,6 +37,9 @@ const char* IMessageBoxOverlay::GetButtonLabel(int i) const {
 IRECT IMessageBoxOverlay::GetRECT() const { return mGraphics.GetBounds(); }
 
 void IMessageBoxOverlay::Layout() const {
+  if (mLaidOut && mLaidOutBounds == mGraphics.GetBounds() && mLaidOutScale == mGraphics.GetDrawScale()) return;
+  mLaidOutBounds = mGraphics.GetBounds();
+  mLaidOutScale = mGraphics.GetDrawScale();
   const IRECT area = mGraphics.GetBounds().GetPadded(-12.f);
   // A text too long for the editor at the dialog's zoom is set smaller until every line fits.
   float z = Zoom(mGraphics);
@@ -100,6 +103,11 @@ float IMessageBoxOverlay::LayoutAt(float z, const IRECT& area) const {
   const float buttonsW = static_cast<float>(mButtons.size()) * (theme::kButtonWidth * z + 8.f * z);
   mPanelW = std::clamp(std::max(widest, buttonsW) + 2.f * pad, std::min(280.f * z, area.W()), std::max(maxW, 1.f));
   return captionH + pad + static_cast<float>(mLines.size()) * mLineHeight + pad + theme::kButtonHeight * z + pad;
+}
+
+std::string IMessageBoxOverlay::GetLine(int i) const {
+  Layout();
+  return mLines[static_cast<size_t>(i)];
 }
 
 int IMessageBoxOverlay::NLines() const {
@@ -192,7 +200,10 @@ void IMessageBoxOverlay::Draw(IGraphics& g) {
   }
   g.DrawRoundRect(theme::kPanelBorder, mPanel, radius, nullptr, 1.f);
   const IText t = GetLineText();
-  for (int i = 0; i < NLines(); ++i) g.DrawText(t, mLines[static_cast<size_t>(i)].c_str(), GetLineRect(i));
+  for (int i = 0; i < NLines(); ++i) {
+    const std::string line = GetLine(i);
+    g.DrawText(t, line.c_str(), GetLineRect(i));
+  }
   for (int i = 0; i < NButtons(); ++i) {
     const IRECT b = GetButtonRect(i);
     const bool primary = i == NButtons() - 1;

@@ -24,7 +24,7 @@ class IMessageBoxOverlay : public IOverlay {
   IRECT GetButtonRect(int i) const;
   // The text as laid out at the current size: its lines, each line's box, and the panel.
   int NLines() const;
-  const std::string& GetLine(int i) const { return mLines[static_cast<size_t>(i)]; }
+  std::string GetLine(int i) const;
   IRECT GetLineRect(int i) const;
   IText GetLineText() const;
   IRECT GetPanelRect() const;
@@ -55,7 +55,9 @@ class IMessageBoxOverlay : public IOverlay {
   mutable float mPanelW = 0.f;
   mutable std::vector<std::string> mLines;
   mutable float mLineHeight = 0.f;
-  mutable float mZoom = 1.f;    // the size the text fits at: the dialog zoom, less when it is long
+  mutable float mZoom = 1.f;
+  mutable IRECT mLaidOutBounds;  // the editor's bounds and draw scale the layout was made for
+  mutable float mLaidOutScale = 0.f;    // the size the text fits at: the dialog zoom, less when it is long
   mutable float mTextTop = 0.f;
 };
 

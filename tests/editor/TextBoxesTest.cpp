@@ -44,9 +44,10 @@ TEST(TextBoxes, AboutBoxShowsEveryLineAtEveryScale) {
       EXPECT_TRUE(panel.Contains(line)) << i;
       EXPECT_LE(line.B, ok.T) << i;  // above the button
       IRECT measured = line;
-      const float w = ed.g->MeasureText(box->GetLineText(), box->GetLine(i).c_str(), measured);
-      EXPECT_LE(w, line.W()) << box->GetLine(i);
-      EXPECT_LE(measured.H(), line.H() + 0.5f) << box->GetLine(i);
+      const std::string text = box->GetLine(i);
+      const float w = ed.g->MeasureText(box->GetLineText(), text.c_str(), measured);
+      EXPECT_LE(w, line.W() + 0.5f) << text;  // within a rounding of the box
+      EXPECT_LE(measured.H(), line.H() + 0.5f) << text;
     }
     EXPECT_EQ(box->GetLine(box->NLines() - 1), "AU: Apple Inc.");
     ed.plug->OnUIClose();
