@@ -66,7 +66,7 @@ class IPlugProcessor {
   Relaxed<double> mSampleRate{44100.0};
   Relaxed<int> mBlockSize{1024};
   Relaxed<int> mLatency{0};
-  int mInConnected = 0, mOutConnected = 0;
+  Relaxed<int> mInConnected{0}, mOutConnected{0};  // written by the audio thread, read by the meters too
   ITimeInfo mTimeInfo;
   Relaxed<bool> mTransportRunning{false};  // mTimeInfo's flag for the other threads
 };
