@@ -131,7 +131,9 @@ void AttachPluginMenu(Varnolt& plug, IGraphics& g) {
 void AttachExchangeNotices(Varnolt& plug, IGraphics& g) {
   const IColor color = Varnolt::ColorFromHex(kNoticeColor, 255);
   auto rect = [](const Rect& r) { return IRECT(r.l, r.t, r.r, r.b); };
-  g.AttachControl(new NoticeTextKd(rect(kMixerNoticeRect), IText(11, color, "Verdana Bold", EAlign::Far), kMixerNoticeText),
+  g.AttachControl(new NoticeTextKd(rect(kMixerNoticeRect), IText(11, color, "Verdana Bold", EAlign::Near),
+                                   kMixerNoticeText, Varnolt::ColorFromHex(kMixerNoticeBackground, 255),
+                                   float(kMixerNoticeInset)),
                   -1, "");
   plug.mMixerNoticeIdx = LastIdx(g);
   g.AttachControl(new NoticeTextKd(rect(kSenderNoticeRect), IText(13, color, "Verdana Bold"), kSenderNoticeText), -1,

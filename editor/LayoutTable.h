@@ -178,10 +178,13 @@ constexpr int kUpdateIconX = 331, kUpdateIconY = 13;
 constexpr int kPresetMenuIdx = 572, kResyncAreaIdx = 573, kPluginMenuIdx = 574, kUpdateIconIdx = 575;
 
 // --- Notices of an instance that another one keeps out of the exchange between instances:
-// a second "Ext. Mixer" (in the footer, beside the legend) and a second sender on one
-// channel (on the send page, under its explanation).
-constexpr Rect kMixerNoticeRect{470, 554, 852, 572};
-constexpr const char* kMixerNoticeText = "Another Ext. Mixer has the senders: this one hears none";
+// a second "Ext. Mixer" (over the footer's legend, on the footer's colour) and a second
+// sender on one channel (on the send page, under its explanation).
+constexpr Rect kMixerNoticeRect{4, 553, 856, 573};
+constexpr int kMixerNoticeInset = 6;  // the legend's left edge
+constexpr const char* kMixerNoticeBackground = "#0d0f12";
+constexpr const char* kMixerNoticeText =
+    "Another Ext. Mixer in this host has the senders: this one hears none and hands back no gains";
 constexpr Rect kSenderNoticeRect{200, 440, 858, 470};
 constexpr const char* kSenderNoticeText = "Another instance already sends on this channel: the mixer does not hear this one";
 constexpr const char* kNoticeColor = "#f0a040";

@@ -207,7 +207,7 @@ TEST(EditorLayout, ControlsAfterTheStrips) {
   EXPECT_EQ(ed.plug->mUpdateIconIdx, 575);
   EXPECT_EQ(update->GetRECT(), iplug::IRECT(331, 13, 343, 37));
   EXPECT_EQ(update->GetBitmap().GetName(), "iconupdateavailable.png");
-  const std::pair<int, iplug::IRECT> notices[] = {{ed.plug->mMixerNoticeIdx, iplug::IRECT(470, 554, 852, 572)},
+  const std::pair<int, iplug::IRECT> notices[] = {{ed.plug->mMixerNoticeIdx, iplug::IRECT(4, 553, 856, 573)},
                                                   {ed.plug->mSenderNoticeIdx, iplug::IRECT(200, 440, 858, 470)}};
   EXPECT_EQ(notices[0].first, 576);
   EXPECT_EQ(notices[1].first, 577);
