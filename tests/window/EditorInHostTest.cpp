@@ -327,6 +327,22 @@ TEST_P(EditorInHost, ASecondViewTakesTheEditorOver) {
   EXPECT_TRUE(RunUntil(second, [&] { return inst->GetParamNormalized(kPreFilterActive) == 0.0; }));
 }
 
+// A VST3 host that terminates the instance before it removes the view: the editor closes with
+// its X connection, and nothing stays registered on that connection's descriptor, which a
+// later open may reuse.
+TEST_P(EditorInHost, TerminatingBeforeRemovedLeavesNoHandlerOnTheClosedConnection) {
+  if (std::string(GetParam().name) != "VST3") GTEST_SKIP() << "VST3 terminate and view removal";
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  ASSERT_TRUE(Opens(s, *inst));
+  s.RunTick();
+  ASSERT_FALSE(s.Editor()->Descriptors().empty());
+  inst.reset();  // terminate(); the attached view still holds the component
+  EXPECT_TRUE(s.Editor()->Descriptors().empty());
+  s.Close();  // removed() afterwards
+}
+
 TEST_P(EditorInHost, HasUIZeroInThePluginIniOffersNoEditor) {
   const char* data = std::getenv("XDG_DATA_HOME");
   ASSERT_TRUE(data);
