@@ -78,6 +78,45 @@ const RunLoopCase kRunLoopCases[] = {
 INSTANTIATE_TEST_SUITE_P(Hosts, RunLoopOfInstance, testing::ValuesIn(kRunLoopCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A host whose component handler answers for its run loop (as Ardour's does once it has one)
+// and whose contexts do not: the instance's idle timer runs on the handler's loop.
+class HandlerWithRunLoop : public host::vst3::ComponentHandler {
+ public:
+  explicit HandlerWithRunLoop(HostApplication& loopOwner)
+      : ComponentHandler([](int, sv::ParamID, double, int32) {}), mLoop(loopOwner) {}
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+    if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid)) {
+      *obj = static_cast<Linux::IRunLoop*>(&mLoop);
+      return kResultOk;
+    }
+    return ComponentHandler::queryInterface(iid, obj);
+  }
+
+ private:
+  HostApplication& mLoop;
+};
+
+TEST(RunLoopOfInstance, IsAlsoAskedOfTheComponentHandler) {
+  IPluginFactory3* f = Factory();
+  ASSERT_TRUE(f);
+  HostApplication app("Ardour", false), loop("Ardour's run loop", true);
+  HandlerWithRunLoop handler(loop);
+  sv::IComponent* comp = nullptr;
+  ASSERT_EQ(f->createInstance(kClassId, sv::IComponent::iid, reinterpret_cast<void**>(&comp)), kResultOk);
+  ASSERT_EQ(comp->initialize(static_cast<sv::IHostApplication*>(&app)), kResultOk);
+  sv::IEditController* ctl = nullptr;
+  ASSERT_EQ(comp->queryInterface(sv::IEditController::iid, reinterpret_cast<void**>(&ctl)), kResultOk);
+  EXPECT_EQ(loop.NumTimers(), 0);
+  ctl->setComponentHandler(&handler);
+  EXPECT_EQ(loop.NumTimers(), 1);
+  ctl->setComponentHandler(nullptr);
+  ctl->release();
+  comp->terminate();
+  EXPECT_EQ(loop.NumTimers(), 0);
+  comp->release();
+  f->release();
+}
+
 // The view before and without a window: what hosts ask in their own order.
 TEST(EditorView, AnswersBeforeAnyWindowAndRefusesWhatItCannotShow) {
   IPluginFactory3* f = Factory();
