@@ -66,6 +66,7 @@ class Varnolt : public iplug::IPlugFormatBase,
   // --- Framework overrides
   // Any thread that changes parameters (host, audio thread in VST3, GUI); takes no lock.
   void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
+  void OnParamChangeUI(int paramIdx, EParamSource source) override;
   // Audio thread.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
 
@@ -204,6 +205,8 @@ class Varnolt : public iplug::IPlugFormatBase,
   void OnActivate(bool active) override;
   // The latency the pre-delay asks for (0 with Reverse Mixing).
   int LatencyFromPreDelay() const;
+  // The host takes a new latency within the change call.
+  bool TakesLatencyAtOnce() const;
   // Audio thread (automation ticks) or GUI thread (OnIdle): publishes the smoothed
   // gains of the active channels as the output-strength parameters.
   void WriteGainAutomation();

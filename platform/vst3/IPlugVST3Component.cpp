@@ -281,6 +281,7 @@ tresult PLUGIN_API IPlugVST3Component::setParamNormalized(sv::ParamID id, sv::Pa
   if (!(value >= 0.0)) value = 0.0;
   if (value > 1.0) value = 1.0;
   p->SetNormalized(value);
+  if (std::this_thread::get_id() == mGuiThread && !OnAudioThread()) mPlug->OnParamChangeUI(static_cast<int>(id), kHost);
   return kResultOk;
 }
 
