@@ -167,6 +167,7 @@ class EditorInHost : public testing::TestWithParam<Deliverable> {
   XvfbServer mServer;
   std::unique_ptr<PluginModule> mModule;
   Display* mUser = nullptr;
+  std::string mError;
 };
 
 TEST_P(EditorInHost, OpensInAWindowAndPaintsItsPicture) {
@@ -180,6 +181,19 @@ TEST_P(EditorInHost, OpensInAWindowAndPaintsItsPicture) {
   EXPECT_TRUE(ShowsPicture(s));
   EXPECT_GE(s.Window().EmbedChildren(), 1);
   s.Close();
+}
+
+// GTK hosts (Audacity's effect dialog, first asking the size, then opening) hand over a window
+// whose visual is not the screen's default and whose colormap is its own: the editor's child
+// window must not take either from it.
+TEST_P(EditorInHost, OpensInAToolkitWindowOfAnotherVisual) {
+  auto inst = Instance(*mModule, "Audacity");
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  ASSERT_TRUE(s.Open(*inst, 1.0, mError, host::ParentVisual::kToolkit)) << mError;
+  EXPECT_EQ(s.Width(), 875);
+  EXPECT_EQ(s.Height(), 580);
+  EXPECT_TRUE(ShowsPicture(s));
 }
 
 TEST_P(EditorInHost, TheHostScaleSizesTheWindow) {
