@@ -68,7 +68,7 @@ class ComponentHandler : public sv::IComponentHandler {
   Callback mCallback;
 };
 
-class ParamValueQueue : public sv::IParamValueQueue {
+class ParamValueQueue final : public sv::IParamValueQueue {
  public:
   sb::tresult PLUGIN_API queryInterface(const sb::TUID iid, void** obj) override;
   HOST_FIXED_REFCOUNT
