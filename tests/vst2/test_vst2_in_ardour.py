@@ -19,6 +19,9 @@ class Vst2InArdourTest(SenderMixerScenario, PreDelayLatencyScenario, unittest.Te
     def host_value(self, name, plain):
         return normalised(name, plain)  # a VST2 host passes every value normalised to 0..1
 
+    def host_name(self, name):
+        return name[:23]  # a VST2 plug-in hands its host at most 23 characters of a name
+
 
 if __name__ == "__main__":
     unittest.main()
