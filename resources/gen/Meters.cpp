@@ -76,7 +76,7 @@ void DrawMeterScale(cairo_t* cr, const Fonts& f, double x, double y, Align align
     double ty = y + db * kSegPitch;
     if (ty < y + 3) ty = y + 3;
     if (ty > y + kMeterH - 3) ty = y + kMeterH - 3;
-    std::string s = db == 0 ? "0" : "-" + std::to_string(db);
+    const std::string s = std::to_string(-db);
     Text(cr, f.condensed, 9, x, ty, s, align, col::kLabel);
   }
 }
