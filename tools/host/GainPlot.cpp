@@ -75,7 +75,7 @@ bool PlotGains(const GainTable& table, const std::vector<Talk>& talks, const Plo
   char topText[16];
   std::snprintf(topText, sizeof topText, top > 0 ? "%+.0f" : "0", top);
   const std::string key = std::string("gain in dB per speaker, ") + topText +
-                          " dB at the top of a lane, off at its floor" +
+                          " dB at the top of a lane, off at its floor; dark: the speaker the mix leads with" +
                           (talks.empty() ? "" : "; shaded: who talks when");
   cairo_move_to(cr, kL, 42);
   cairo_show_text(cr, key.c_str());
@@ -101,7 +101,20 @@ bool PlotGains(const GainTable& table, const std::vector<Talk>& talks, const Plo
   cairo_move_to(cr, kL + plotW / 2.0 - 20, bottom + 34);
   cairo_show_text(cr, "time (s)");
 
-  std::vector<double> column(static_cast<size_t>(plotW));
+  // The loudest gain of each channel in each pixel column (a gain holds until the next row): the
+  // work follows the picture's width, not the number of rows or their times.
+  std::vector<std::vector<double>> columns(n, std::vector<double>(static_cast<size_t>(plotW), -INFINITY));
+  std::vector<double> lead(static_cast<size_t>(plotW), -INFINITY);  // the highest gain of any channel
+  for (size_t s = 0; s < n; ++s) {
+    const auto& v = table.series[s];
+    for (size_t i = 0; i < table.times.size(); ++i) {
+      const double until = i + 1 < table.times.size() ? std::max(table.times[i + 1], table.times[i]) : tMax;
+      const auto from = static_cast<size_t>(std::min<double>(plotW - 1, std::floor(X(table.times[i]) - kL)));
+      const auto to = static_cast<size_t>(std::min<double>(plotW - 1, std::floor(X(until) - kL)));
+      for (size_t x = from; x <= to; ++x) columns[s][x] = std::max(columns[s][x], v[i]);
+    }
+    for (size_t x = 0; x < lead.size(); ++x) lead[x] = std::max(lead[x], columns[s][x]);
+  }
   for (size_t s = 0; s < n; ++s) {
     const double* c = kColours[s % 8];
     const double y0 = laneY(s);
@@ -110,7 +123,7 @@ bool PlotGains(const GainTable& table, const std::vector<Talk>& talks, const Plo
     cairo_fill(cr);
     for (const Talk& t : talks) {
       if (static_cast<size_t>(t.channel) != s) continue;
-      cairo_set_source_rgba(cr, c[0], c[1], c[2], 0.16);
+      cairo_set_source_rgba(cr, c[0], c[1], c[2], 0.12);
       const double x0 = X(t.start), x1 = X(t.end);
       cairo_rectangle(cr, x0, y0, std::max(1.0, x1 - x0), laneH);
       cairo_fill(cr);
@@ -125,23 +138,17 @@ bool PlotGains(const GainTable& table, const std::vector<Talk>& talks, const Plo
       cairo_line_to(cr, kL + plotW, std::round(Y(s, db)) + 0.5);
       cairo_stroke(cr);
     }
-    // The loudest gain in each pixel column (a gain holds until the next row): the work follows
-    // the picture's width, not the number of rows or their times.
-    std::fill(column.begin(), column.end(), -INFINITY);
-    const auto& v = table.series[s];
-    for (size_t i = 0; i < table.times.size(); ++i) {
-      const double until = i + 1 < table.times.size() ? std::max(table.times[i + 1], table.times[i]) : tMax;
-      const auto from = static_cast<size_t>(std::min<double>(plotW - 1, std::floor(X(table.times[i]) - kL)));
-      const auto to = static_cast<size_t>(std::min<double>(plotW - 1, std::floor(X(until) - kL)));
-      for (size_t x = from; x <= to; ++x) column[x] = std::max(column[x], v[i]);
+    const std::vector<double>& column = columns[s];
+    // Filled strongly where this channel leads the mix, faintly where it idles beneath another.
+    for (size_t x = 0; x < column.size(); ++x) {
+      if (!std::isfinite(column[x]) || column[x] <= kFloorDb) continue;
+      const bool leads = column[x] >= lead[x] - 1.0;
+      cairo_set_source_rgba(cr, c[0], c[1], c[2], leads ? 0.6 : 0.15);
+      const double y = Y(s, column[x]);
+      cairo_rectangle(cr, kL + x, y, 1, Y(s, kFloorDb) - y);
+      cairo_fill(cr);
     }
     const double floorY = Y(s, kFloorDb);
-    cairo_move_to(cr, kL, floorY);
-    for (size_t x = 0; x < column.size(); ++x) cairo_line_to(cr, kL + x, Y(s, std::isfinite(column[x]) ? column[x] : kFloorDb));
-    cairo_line_to(cr, kL + plotW, floorY);
-    cairo_close_path(cr);
-    cairo_set_source_rgba(cr, c[0], c[1], c[2], 0.45);
-    cairo_fill(cr);
     cairo_set_line_width(cr, 1.5);
     cairo_set_source_rgb(cr, c[0], c[1], c[2]);
     for (size_t x = 0; x < column.size(); ++x) {
@@ -162,6 +169,11 @@ bool PlotGains(const GainTable& table, const std::vector<Talk>& talks, const Plo
     cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
     cairo_move_to(cr, kL + plotW + 4, Y(s, top) + 8);
     cairo_show_text(cr, topText);
+    if (laneH >= 80)
+      for (double db : {-20.0, -40.0}) {
+        cairo_move_to(cr, kL + plotW + 4, Y(s, db) + 4);
+        cairo_show_text(cr, db == -20.0 ? "-20" : "-40");
+      }
     cairo_move_to(cr, kL + plotW + 4, floorY);
     cairo_show_text(cr, "off");
   }
