@@ -1,6 +1,7 @@
 #include "tools/host/GainPlot.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -182,6 +183,9 @@ bool PlotGains(const GainTable& table, const std::vector<Talk>& talks, const Plo
   png.clear();
   const bool ok = cairo_surface_write_to_png_stream(surface, Append, &png) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
+  // The font caches the text filled, released: nothing else in the tool draws with them afterwards.
+  cairo_debug_reset_static_data();
+  FcFini();
   if (!ok) error = "cannot draw the picture";
   return ok;
 }
