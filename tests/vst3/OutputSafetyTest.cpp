@@ -58,6 +58,8 @@ class OutputSafety : public ToolTest {
 TEST_F(OutputSafety, AnOutputThatIsAnInputOrAFailedRunLeavesTheFileAsItWas) {
   fs::create_hard_link(Path("ben.wav"), Path("ben-link.wav"));
   std::ofstream(Path("existing.wav")) << "the user's earlier mix";
+  std::ofstream(Path("locked.wav")) << "a mix the user protected";
+  fs::permissions(Path("locked.wav"), fs::perms::owner_read);
   std::ofstream(Path("gains.csv")) << "time_s,A\n0,0\n";
   struct Case {
     const char* name;
@@ -81,6 +83,8 @@ TEST_F(OutputSafety, AnOutputThatIsAnInputOrAFailedRunLeavesTheFileAsItWas) {
        "existing.wav", "name one file"},
       {"a timeline that is missing", {"automix", Bundle(), Path("ann.wav"), Path("ben.wav"), "--out", Path("existing.wav"), "--timeline", Path("missing.csv")},
        "existing.wav", "cannot read " + Path("missing.csv")},
+      {"a read-only output", {"automix", Bundle(), Path("ann.wav"), Path("ben.wav"), "--out", Path("locked.wav")},
+       "locked.wav", "cannot write " + Path("locked.wav") + " (a read-only file)"},
       {"a later instance's setting fails", {"run", Bundle(), "--instance", "--in", Path("ann.wav"), "--out", Path("existing.wav"), "--instance", "--set", "Bogus=1"},
        "existing.wav", "no parameter named \"Bogus\""},
   };

@@ -71,6 +71,12 @@ bool Staging::Add(const std::string& target, std::string& temporary, std::string
       return false;
     }
   }
+  // A file the user made read-only stays as it is (a rename would replace it all the same).
+  struct stat old {};
+  if (::stat(where.c_str(), &old) == 0 && (old.st_mode & 0222) == 0) {
+    error = "cannot write " + target + " (a read-only file)";
+    return false;
+  }
   const std::filesystem::path dir = where.has_parent_path() ? where.parent_path() : ".";
   std::string name = ".";
   name += where.filename().string();
