@@ -168,6 +168,8 @@ TEST_F(AutomixTest, SettingsDoWhatTheySayOrAreRefused) {
       {{"automix", Bundle(), in, "--out", Path("m.wav"), "--set", "Release=0,5"}, 2, "Release=0.5", ""},
       {{"automix", Bundle(), in, "--out", Path("m.wav"), "--gate", "10"}, 0, "gate 0.0 dBFS", "gate 10"},
       {{"automix", Bundle(), in, "--out", Path("m.wav"), "--gate", "-45"}, 0, "(mode Auto Bal., gate -45.0 dBFS)", ""},
+      {{"automix", Bundle(), in, "--out", Path("m.wav"), "--set", "NoiseGate=-70", "--set", "Mix Mode=Prio"}, 0,
+       "(mode Prio, gate -70.0 dBFS)", ""},
       {{"run", Bundle(), "--rate", "-1", "--instance"}, 2, "--rate: -1 is outside", ""},
       {{"run", Bundle(), "--rate", "48k", "--instance"}, 2, "--rate: not a number", ""},
       {{"run", Bundle(), "--block", "12abc", "--instance"}, 2, "--block: not a whole number", ""},

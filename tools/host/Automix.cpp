@@ -255,7 +255,13 @@ int AutomixCommand(const std::vector<std::string>& args) {
   if (const int rc = RunSession(*module, opt, specs, /*quiet=*/true, &staging)) return rc;
   if (table.columns.size() == speakerNames.size()) table.columns = speakerNames;
   if (!gains.empty() && !StageFile(staging, gains, GainsCsvText(table), error)) return Fail(error, 2);
-  const std::string modeUsed = specs.back().settings[2].used, gateUsed = specs.back().settings[3].used;
+  // The mode and gate as used: a later --set of the same parameter wins.
+  const auto& settings = specs.back().settings;
+  std::string modeUsed = settings[2].used, gateUsed = settings[3].used;
+  for (const ParamSetting& s : settings) {
+    if (s.id == settings[2].id) modeUsed = s.used;
+    if (s.id == settings[3].id) gateUsed = s.used;
+  }
   if (!plot.empty()) {
     PlotOptions po;
     po.title = "Gains of the automatic mix (" + modeUsed + ")";
