@@ -73,9 +73,9 @@ const Command* FindCommand(const std::string& name) {
 }
 
 const char* kExitCodes =
-    "Files: an output that is also an input is refused; each output is written to a temporary file\n"
-    "beside it and replaces the old file only when the whole command succeeded, so a failed command\n"
-    "leaves your files as they were.\n"
+    "Files (run, automix, plot): an output that is also an input is refused; each output is written to\n"
+    "a temporary file beside it and replaces the old file only when the whole command succeeded, so a\n"
+    "failed command leaves your files as they were.\n"
     "Exit status: 0 done; 1 the command line is wrong (unknown command or option, missing value or\n"
     "argument); 2 a value, a file or the plug-in refused (a number out of range, an unreadable input,\n"
     "a failed write; the message says which); 3 the plug-in could not load or save its state.\n";
