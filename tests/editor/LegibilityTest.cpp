@@ -106,7 +106,7 @@ class Screen {
 };
 
 std::string Where(const Box& b) {
-  char text[96];
+  char text[80];
   std::snprintf(text, sizeof text, "(%d,%d)-(%d,%d)", b.l, b.t, b.r, b.b);
   return text;
 }
