@@ -68,6 +68,7 @@ class ComponentHandler : public sv::IComponentHandler {
   Callback mCallback;
 };
 
+// final: the queues live in a deque that destroys them by their own type.
 class ParamValueQueue final : public sv::IParamValueQueue {
  public:
   sb::tresult PLUGIN_API queryInterface(const sb::TUID iid, void** obj) override;
