@@ -11,13 +11,14 @@ namespace varnolt {
 // Called on the GUI thread (preset menu) and the constructing thread (the "default" file).
 class IXMLPreset {
  public:
-  // Writes a preset file of the live values (only key-table parameters when filtered).
-  // True when the file was opened and written without a stream error.
+  // Writes a preset file of the live values (only key-table parameters when filtered). The
+  // file is replaced whole or not at all (a link at the path is replaced, not written
+  // through). True when it was; otherwise whyNot, when given, receives the reason.
   bool SavePresetXML(const iplug::IPlugAPIBase& plug, const std::string& path, const std::string& presetName,
-                     bool filter, bool writeData, const char* data) const;
+                     bool filter, bool writeData, const char* data, std::string* whyNot = nullptr) const;
   // folder/default.kds, named "Init".
   bool SaveDefaultPresetXML(const iplug::IPlugAPIBase& plug, std::string folder, bool filter, bool writeData,
-                            const char* data) const;
+                            const char* data, std::string* whyNot = nullptr) const;
   // Reads and checks a preset file and applies it as the flags say: force sets every named
   // parameter and re-captures the current preset; scan-only checks and changes nothing;
   // otherwise (only key-table parameters when filtered) the current preset is re-captured,

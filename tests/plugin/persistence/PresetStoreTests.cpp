@@ -181,6 +181,41 @@ TEST_F(PresetStoreTest, UserPresetsListedInByteOrderByTheFileNameRules) {
   EXPECT_STREQ(target->GetPresetName(0), "A");
 }
 
+// Bytes this process has taken in through read() and its kind so far.
+long long BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+TEST_F(PresetStoreTest, OpeningTheMenuReadsOnlyWhatItShows) {
+  auto source = MakeTestPlug();
+  uintmax_t folderBytes = 0;
+  for (int i = 0; i < 100; ++i) {
+    char file[32], name[32];
+    std::snprintf(file, sizeof file, "p%d.kds", 1000 + i);
+    std::snprintf(name, sizeof name, "Preset %d", i);
+    const std::string path = DataFile(file);
+    ASSERT_TRUE(source->SavePresetXML(*source, path, name, false, false, nullptr));
+    folderBytes += std::filesystem::file_size(path);
+  }
+  // A preset grown to about 1 MB by blank space inside its parameter list.
+  std::string large = ReadFile(DataFile("p1000.kds"));
+  large.insert(large.find("<Param "), std::string(1000000, ' '));
+  WriteFile(DataFile("z large.kds"), large);
+  folderBytes += large.size();
+
+  const long long before = BytesReadSoFar();
+  plug->RescanUserPresets();
+  const long long read = BytesReadSoFar() - before;
+  ASSERT_EQ(plug->mPresetStore.mUserPresets.size(), 101u);
+  EXPECT_EQ(plug->mPresetStore.mUserPresets.front()->mName, "Preset 0");
+  EXPECT_LT(read, static_cast<long long>(folderBytes / 4)) << "of " << folderBytes << " bytes in the folder";
+}
+
 TEST_F(PresetStoreTest, EmptyOrMissingDataFolderGivesNoUserPresets) {
   plug->RescanUserPresets();
   EXPECT_TRUE(plug->mPresetStore.mUserPresets.empty());
