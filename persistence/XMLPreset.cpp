@@ -123,6 +123,26 @@ bool IXMLPreset::LoadPresetXML2ParamArray(const iplug::IPlugAPIBase& plug, const
   return true;
 }
 
+bool IXMLPreset::ReadPresetName(const iplug::IPlugAPIBase& plug, const std::string& path,
+                                std::string& nameOut) const {
+  // Our files reach their parameter list within a few hundred bytes; the longest preset name,
+  // escaped, adds about 1.5 KB.
+  constexpr size_t kHeadBytes = 4096;
+  std::string head;
+  if (!ReadXMLFileHead(path, kHeadBytes, head)) return false;
+  const size_t list = head.find("<Parameter");
+  if (list == std::string::npos) return false;
+  head.resize(list);
+  head += "</Preset></PresetXMLTree>";
+  TiXmlDocument doc;
+  if (!ParseXMLText(doc, head, TIXML_ENCODING_LEGACY)) return false;
+  ParamDocument header;
+  if (!ReadDocumentHeader(doc, plug, [&](const char* name) { return CheckPluginName(plug, name); }, false, header))
+    return false;
+  nameOut = iplug::Cp1252ToUtf8(header.presetName);
+  return true;
+}
+
 bool IXMLPreset::CheckPluginName(const iplug::IPlugAPIBase& plug, const char* text) const {
   if (!text) return false;
   if (std::strcmp(text, plug.GetPluginName()) == 0) return true;

@@ -35,6 +35,10 @@ class IXMLPreset {
   // parameters; a file that fails any check leaves values and nameOut alone.
   bool LoadPresetXML2ParamArray(const iplug::IPlugAPIBase& plug, const std::string& path, std::vector<double>& values,
                                 std::string& nameOut, bool filter) const;
+  // Checks the header of a preset file (root, vendor, plug-in name, version, the Preset name)
+  // from its first bytes only, which is all a list of presets shows; the parameter list is
+  // checked when the file is read in full. nameOut receives the stored name (UTF-8).
+  bool ReadPresetName(const iplug::IPlugAPIBase& plug, const std::string& path, std::string& nameOut) const;
   // The plug-in name, or (with mUseNameAliases) one of the former names, byte for byte.
   bool CheckPluginName(const iplug::IPlugAPIBase& plug, const char* text) const;
   // The first host parameter whose display name is name, byte for byte; -1 when none.

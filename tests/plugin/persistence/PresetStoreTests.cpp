@@ -174,7 +174,8 @@ TEST_F(PresetStoreTest, UserPresetsListedInByteOrderByTheFileNameRules) {
   auto target = MakeTestPlug();
   HostSets(*target, kPluginMode, 2);
   HostSets(*target, kMixMode, kMixModePrio);
-  target->RecallListPreset(*plug->mPresetStore.mUserPresets[1]);
+  target->RescanUserPresets();
+  target->RecallUserPreset(1);
   EXPECT_DOUBLE_EQ(target->GetParam(kNoiseGate_db)->Value(), -12.0);
   EXPECT_EQ(target->GetParam(kMixMode)->Int(), kMixModeAutoBal);  // not in the file: its default
   EXPECT_EQ(target->GetParam(kPluginMode)->Int(), 2);
