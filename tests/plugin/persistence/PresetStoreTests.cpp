@@ -217,6 +217,37 @@ TEST_F(PresetStoreTest, OpeningTheMenuReadsOnlyWhatItShows) {
   EXPECT_LT(read, static_cast<long long>(folderBytes / 4)) << "of " << folderBytes << " bytes in the folder";
 }
 
+TEST_F(PresetStoreTest, AChosenUserPresetIsReadFromItsFileAsItIsThen) {
+  DocText mine;
+  mine.presetName = "Mine";
+  mine.params = Param("NoiseGate", "-12");
+  WriteFile(DataFile("mine.kds"), mine.Build());
+  DocText broken;  // a sound header before a parameter list that is not one
+  broken.presetName = "Broken";
+  broken.params = "            <Other name=\"NoiseGate\" val=\"-3\" />\n";
+  WriteFile(DataFile("broken.kds"), broken.Build());
+  plug->RescanUserPresets();
+  ASSERT_EQ(Names(plug->mPresetStore.mUserPresets), (std::vector<std::string>{"Broken", "Mine"}));
+
+  // Changed after the menu opened: the choice takes the file as it is now.
+  mine.presetName = "Mine Again";
+  mine.params = Param("NoiseGate", "-20");
+  WriteFile(DataFile("mine.kds"), mine.Build());
+  plug->RecallUserPreset(1);
+  EXPECT_DOUBLE_EQ(plug->GetParam(kNoiseGate_db)->Value(), -20.0);
+  EXPECT_STREQ(plug->GetPresetName(0), "Mine Again");
+
+  // A file that fails the full read recalls nothing.
+  HostSets(*plug, kNoiseGate_db, -5.0);
+  const std::vector<double> before = Values(*plug);
+  plug->RecallUserPreset(0);
+  EXPECT_EQ(Values(*plug), before);
+  EXPECT_STREQ(plug->GetPresetName(0), "Mine Again");
+  std::filesystem::remove(DataFile("mine.kds"));
+  plug->RecallUserPreset(1);
+  EXPECT_EQ(Values(*plug), before);
+}
+
 TEST_F(PresetStoreTest, EmptyOrMissingDataFolderGivesNoUserPresets) {
   plug->RescanUserPresets();
   EXPECT_TRUE(plug->mPresetStore.mUserPresets.empty());
