@@ -91,6 +91,7 @@ class Varnolt : public iplug::IPlugFormatBase,
   using IXMLPreset::_LoadPresetXML;
   using IXMLPreset::LoadDefaultPresetXML;
   using IXMLPreset::LoadPresetXML2ParamArray;
+  using IXMLPreset::ReadPresetName;
   using IXMLPreset::CheckPluginName;
   using IXMLPreset::GetParamIdxByName;
   // Constructor thread: a new factory preset (or one into the given preset) from named values;

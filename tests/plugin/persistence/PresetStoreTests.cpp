@@ -214,6 +214,13 @@ TEST_F(PresetStoreTest, OpeningTheMenuReadsOnlyWhatItShows) {
   const long long read = BytesReadSoFar() - before;
   ASSERT_EQ(plug->mPresetStore.mUserPresets.size(), 101u);
   EXPECT_EQ(plug->mPresetStore.mUserPresets.front()->mName, "Preset 0");
+
+  // The longest name, every character escaped, still lies in what is read of a file.
+  const std::string longest(255, '"');
+  ASSERT_TRUE(source->SavePresetXML(*source, DataFile("long.kds"), longest, false, false, nullptr));
+  std::string listed;
+  EXPECT_TRUE(plug->ReadPresetName(*plug, DataFile("long.kds"), listed));
+  EXPECT_EQ(listed, longest);
   EXPECT_LT(read, static_cast<long long>(folderBytes / 4)) << "of " << folderBytes << " bytes in the folder";
 }
 
