@@ -112,7 +112,7 @@ class IPlugAPIBase : public IEditorDelegate {
   // --- Editor delegate
   bool HasUI() const { return mHasUI; }
   void SetHasUI(bool hasUI) { mHasUI = hasUI; }
-  IGraphics* GetUI() const { return mUI; }
+  IGraphics* GetUI() const { return mUI; }  // the editor's thread only
   // GUI thread: the editor opened / closed; the idle timer ticks (every 20 ms). May allocate;
   // must not wait on the audio thread (it takes over what the audio thread handed over).
   virtual void OnUIOpen() {}
