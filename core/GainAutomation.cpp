@@ -44,6 +44,7 @@ void Varnolt::WriteGainAutomation() {
       param->SetNormalized(norm);
       InformHostOfParamChange(idx, norm);
       param->SetNormalized(norm);
+      SendParameterValueFromDelegate(idx, norm, true);
     } else {
       SetParameterValue(idx, norm, false);
       param->SetNormalized(norm);

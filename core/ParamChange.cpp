@@ -72,17 +72,41 @@ void Varnolt::ApplyChannelParam(int paramIdx, double v) {
   }
 
   // Moderator and solo: at most one channel on; turning one on switches the others off.
-  const bool isModerator = row.which == kChModMode;
-  if (iv == ch.*field) return;
-  ch.*field = iv;
-  if (isModerator) mModeratorChannel = 0;
-  if (iv != 1) return;
-  if (isModerator) mModeratorChannel = n + 1;
-  for (int c = 0; c < kNumChannels; ++c) {
-    if (c == n) continue;
-    mChannels[c].*field = 0;
-    SetIntParamAndInform(ChannelParam(c, row.which), 0);
-    mChannels[c].*field = GetParam(ChannelParam(c, row.which))->Int();
+  // Changes arrive on any thread, two at once included (an editor click beside automation):
+  // the one owner word decides, by compare-and-swap, which channel has the switch, and every
+  // change then brings the mirrors (and, when a channel took the switch, the parameters) in
+  // line with that word. No lock: the audio thread may be the one that changes it.
+  std::atomic<uint32_t>& owner = mExclusiveOwner[row.which == kChModMode ? 0 : 1];
+  uint32_t seen = owner.load(std::memory_order_acquire);
+  const uint32_t mine = static_cast<uint32_t>(n + 1);
+  if (iv == 1) {
+    while ((seen & kOwnerMask) != mine && !owner.compare_exchange_weak(seen, NextOwnerWord(seen, mine))) {
+    }
+  } else {
+    while ((seen & kOwnerMask) == mine && !owner.compare_exchange_weak(seen, NextOwnerWord(seen, 0))) {
+    }
+  }
+  // Switching off leaves the other channels' parameters alone: a state load sets them all
+  // before it dispatches them one by one.
+  FollowExclusiveOwner(row, iv == 1);
+}
+
+// Writes every channel's switch as the owner word has it. A pass that a newer owner overtook
+// runs again, so the last pass to finish is one of the newest owner, whichever thread runs
+// it. The check that ends a pass is a read-modify-write: it reads the newest word, and it
+// publishes the pass's writes to the next owner change, which then comes after them.
+void Varnolt::FollowExclusiveOwner(const ChannelParamRow& row, bool writeParams) {
+  std::atomic<uint32_t>& owner = mExclusiveOwner[row.which == kChModMode ? 0 : 1];
+  for (;;) {
+    const uint32_t seen = owner.load(std::memory_order_acquire);
+    const int on = static_cast<int>(seen & kOwnerMask) - 1;  // -1: none
+    for (int c = 0; c < kNumChannels; ++c) {
+      const int v = c == on ? 1 : 0;
+      if (writeParams) SetIntParamAndInform(ChannelParam(c, row.which), v);
+      mChannels[c].*row.intMirror = v;
+    }
+    if (row.which == kChModMode) mModeratorChannel = on + 1;
+    if (owner.fetch_add(0, std::memory_order_acq_rel) == seen) return;
   }
 }
 
@@ -182,7 +206,6 @@ void Varnolt::SetIntParamAndInform(int paramIdx, int value) {
   IParam* p = GetParam(paramIdx);
   if (!p || p->Int() == value) return;
   SetParameterValue(paramIdx, p->ToNormalized(value), false);
-  SendParameterValueFromDelegate(paramIdx, value, false);
 }
 
 void Varnolt::SetDoubleParamAndInform(int paramIdx, double value, bool normalized) {
@@ -195,7 +218,6 @@ void Varnolt::SetDoubleParamAndInform(int paramIdx, double value, bool normalize
     if (p->ToNormalized(p->Value()) == value) return;
     SetParameterValue(paramIdx, value, false);
   }
-  SendParameterValueFromDelegate(paramIdx, value, normalized);
 }
 
 void IExtPDCHandler::ApplyLatency(Varnolt& plug, int latency) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -30,6 +32,7 @@ using iplug::Flag;
 using iplug::Relaxed;
 
 class Varnolt;
+struct ChannelParamRow;
 
 // The latency the instance wants the host to know.
 class IExtPDCHandler {
@@ -85,6 +88,9 @@ class Varnolt : public iplug::IPlugFormatBase,
   // startPos when none starts there, -1 when it is damaged or its document is rejected.
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
   int CheckState(const iplug::IByteChunk& chunk, int startPos) const override;
+  // Thread of a state load (host, GUI): the editor's controls, preset name and visibility
+  // follow the loaded state. Never the audio thread; takes no lock.
+  void OnRestoreState() override;
   bool WriteStateChunk(iplug::IByteChunk& chunk) const;
   int ReadStateChunk(const iplug::IByteChunk& chunk, int startPos);
   using IXMLPreset::SavePresetXML;
@@ -128,6 +134,7 @@ class Varnolt : public iplug::IPlugFormatBase,
   void InitDefaults();
   void InstallEditorFunctions();
   void ApplyChannelParam(int paramIdx, double value);
+  void FollowExclusiveOwner(const ChannelParamRow& row, bool writeParams);
   void ApplyGlobalParam(int paramIdx, double value);
   void RunCommand(int cmd);
   void SetGUIScaleFromCommand(double scale, bool markChanged);
@@ -171,6 +178,13 @@ class Varnolt : public iplug::IPlugFormatBase,
 
   // --- Derived control state
   Relaxed<int> mModeratorChannel{0};  // 0 none, else the 1-based moderator channel
+  // Who has Mod. [0] and Solo [1] on: the low byte the 1-based channel (0 none), the bits above
+  // a count of owner changes, so a pass can tell that a newer owner overtook it.
+  static constexpr uint32_t kOwnerMask = 0xFF;
+  static constexpr uint32_t NextOwnerWord(uint32_t word, uint32_t channel) {
+    return ((word & ~kOwnerMask) + (kOwnerMask + 1)) | channel;
+  }
+  std::atomic<uint32_t> mExclusiveOwner[2] = {0, 0};
   Relaxed<int> mPreDelayLatency{0};
   std::vector<int> mOutStrengthParamIdx;
   std::vector<std::unique_ptr<iplug::IParam>> mExtraParams;  // "Fixed GUI Scale"

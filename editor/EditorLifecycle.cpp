@@ -38,6 +38,11 @@ void Varnolt::OnUIOpen() {
 
 void Varnolt::OnUIClose() { mEditorOpen = false; }
 
+void Varnolt::OnRestoreState() {
+  IPlugAPIBase::OnRestoreState();
+  UpdateGUIVisibility();
+}
+
 void Varnolt::OnIdle() {
   // 1. Latency: Pro Tools gets it from the audio thread, an unidentified host not at all.
   const int host = GetHost();

@@ -15,7 +15,8 @@ IPlugAPIBase::IPlugAPIBase(const Config& config, EAPI api)
       mVersion(config.vendorVersion),
       mUniqueID(config.uniqueID),
       mMfrID(config.mfrID),
-      mHasUI(config.plugHasUI) {
+      mHasUI(config.plugHasUI),
+      mHandOver(config.nParams) {
   mParams.reserve(config.nParams);
   for (int i = 0; i < config.nParams; ++i) mParams.push_back(std::make_unique<IParam>());
   mPresets.resize(config.nPresets > 0 ? config.nPresets : 0);
@@ -32,11 +33,34 @@ void IPlugAPIBase::SetParameterValue(int paramIdx, double normalizedValue, bool 
   if (!param) return;
   param->SetNormalized(normalizedValue);
   InformHostOfParamChange(paramIdx, param->GetNormalized());
+  SendParameterValueFromDelegate(paramIdx, param->GetNormalized(), true);
   if (callOnParamChange) OnParamChange(paramIdx, kUI, -1);
 }
 
+void IPlugAPIBase::SetParameterFromHost(int paramIdx, double normalizedValue, bool dispatch, int sampleOffset) {
+  IParam* param = GetParam(paramIdx);
+  if (!param) return;
+  param->SetNormalized(normalizedValue);
+  SendParameterValueFromDelegate(paramIdx, param->GetNormalized(), true);
+  if (dispatch) OnParamChange(paramIdx, kHost, sampleOffset);
+}
+
 void IPlugAPIBase::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) {
+  if (!OnEditorThread()) {
+    mHandOver.Mark(paramIdx);
+    return;
+  }
   if (mUI) mUI->SendParameterValueFromDelegate(paramIdx, value, normalized);
+}
+
+void IPlugAPIBase::ServeHandedOverValues(IGraphics& ui) {
+  const bool all = mHandOver.Take([&](int i) { ui.SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true); });
+  if (all) ui.SetAllControlsDirty();
+}
+
+void IPlugAPIBase::SetUI(IGraphics* ui) {
+  mUI = ui;
+  mUIThread.store(ui ? std::this_thread::get_id() : std::thread::id{}, std::memory_order_release);
 }
 
 void IPlugAPIBase::InformHostOfParamChange(int paramIdx, double normalizedValue) {
@@ -78,7 +102,12 @@ void IPlugAPIBase::DirtyParametersFromUI() {
 }
 
 void IPlugAPIBase::OnRestoreState() {
-  for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->Value(), false);
+  if (!OnEditorThread() || !mUI) {
+    mHandOver.MarkAll();
+    return;
+  }
+  for (int i = 0; i < NParams(); ++i) mUI->SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
+  mUI->SetAllControlsDirty();
 }
 
 int IPlugAPIBase::GetPluginVersion(bool decimal) const {

@@ -1,7 +1,9 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/IByteChunk.h"
@@ -9,6 +11,7 @@
 #include "platform/IParam.h"
 #include "platform/IPlugConfig.h"
 #include "platform/IPreset.h"
+#include "platform/ParamHandOver.h"
 #include "platform/graphics/IEditorDelegate.h"
 
 namespace iplug {
@@ -45,12 +48,18 @@ class IPlugAPIBase : public IEditorDelegate {
   // Runs every host parameter through OnParamChange, in index order.
   void OnParamReset(EParamSource source);
 
-  // The system sets a parameter itself: the value changes, the host is told,
-  // and OnParamChange(idx, kUI, -1) follows only when asked.
+  // The system sets a parameter itself: the value changes, the host is told, the editor
+  // shows it, and OnParamChange(idx, kUI, -1) follows only when asked.
   void SetParameterValue(int paramIdx, double normalizedValue, bool callOnParamChange);
-  // Thread of the change: every control bound to the parameter shows the value (no-op without
-  // an editor). Must not allocate or wait; the editor picks the value up on its idle tick.
-  virtual void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
+  // A host set the parameter (its automation, its generic view, a script; any of its threads,
+  // the audio thread included): the value is stored, the editor shows it, and the change
+  // handling runs with source "host" when dispatch is set. Never allocates or waits.
+  void SetParameterFromHost(int paramIdx, double normalizedValue, bool dispatch, int sampleOffset = -1);
+  // Any thread, after the parameter took its value: every control bound to it shows the
+  // parameter's value. On the editor's own thread at once; from any other thread the value is
+  // handed over without lock or allocation and shown by the editor's next tick. The editor
+  // itself is only ever touched on its own thread.
+  void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
   void InformHostOfParamChange(int paramIdx, double normalizedValue);
   void BeginInformHostOfParamChange(int paramIdx);
   void EndInformHostOfParamChange(int paramIdx);
@@ -77,8 +86,9 @@ class IPlugAPIBase : public IEditorDelegate {
   void ModifyCurrentPreset(const char* name = nullptr);
   // Tells the host the value of every parameter.
   void DirtyParametersFromUI();
-  // Thread that restored a state (host, GUI): shows the restored values on the editor's
-  // controls. Never the audio thread; may allocate, must not wait.
+  // Thread that restored a state (host, GUI): every control shows the restored values and is
+  // drawn again (at once on the editor's thread, else on its next tick). Never the audio
+  // thread; must not wait.
   virtual void OnRestoreState();
 
   // --- Identity
@@ -105,7 +115,7 @@ class IPlugAPIBase : public IEditorDelegate {
   // --- Editor delegate
   bool HasUI() const { return mHasUI; }
   void SetHasUI(bool hasUI) { mHasUI = hasUI; }
-  IGraphics* GetUI() const { return mUI; }
+  IGraphics* GetUI() const { return mUI; }  // the editor's thread only
   // GUI thread: the editor opened / closed; the idle timer ticks (every 20 ms). May allocate;
   // must not wait on the audio thread (it takes over what the audio thread handed over).
   virtual void OnUIOpen() {}
@@ -120,13 +130,18 @@ class IPlugAPIBase : public IEditorDelegate {
     SetParameterValue(paramIdx, normalizedValue, true);
   }
   void SendCommandFromUI(int commandId) override { OnParamChange(commandId, kUI, -1); }
+  void ServeHandedOverValues(IGraphics& ui) override;
 
   std::function<IGraphics*()> mMakeGraphicsFunc;
   std::function<void(IGraphics*)> mLayoutFunc;
 
  protected:
   friend class EditorWindow;  // opens and closes the editor in a host's window
-  void SetUI(IGraphics* ui) { mUI = ui; }
+  // GUI thread: the editor's graphics, or null once it closed; the calling thread becomes the
+  // editor's thread.
+  void SetUI(IGraphics* ui);
+  // Whether the calling thread is the open editor's.
+  bool OnEditorThread() const { return mUIThread.load(std::memory_order_acquire) == std::this_thread::get_id(); }
 
  private:
   Config mConfig;
@@ -142,7 +157,9 @@ class IPlugAPIBase : public IEditorDelegate {
   std::string mHostName;
   int mHostVersion = 0;
   IHostLink* mHostLink = nullptr;
-  IGraphics* mUI = nullptr;
+  IGraphics* mUI = nullptr;  // written and read on the editor's thread only
+  std::atomic<std::thread::id> mUIThread{};
+  ParamHandOver mHandOver;
 };
 
 }  // namespace iplug

@@ -46,8 +46,7 @@ AAX_Result IPlugAAX::SetParameterNormalizedValue(int32_t paramIdx, double value)
   IParam* param = mPlug->GetParam(paramIdx);
   if (!param) return AAX_ERROR_INVALID_PARAMETER_ID;
   if (!std::isfinite(value)) return AAX_ERROR_INVALID_ARGUMENT;
-  param->SetNormalized(value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value);
-  mPlug->OnParamChange(paramIdx, kHost, -1);
+  mPlug->SetParameterFromHost(paramIdx, value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value, true);
   return AAX_SUCCESS;
 }
 

@@ -5,6 +5,7 @@
 namespace iplug {
 
 class IParam;
+class IGraphics;
 
 class IEditorDelegate {
  public:
@@ -20,6 +21,8 @@ class IEditorDelegate {
   // A control sends a command id (never a host parameter): the plug-in's change handling with
   // source "UI" and sample offset -1. An id of -1 means none.
   virtual void SendCommandFromUI(int commandId) = 0;
+  // First in every tick of the editor ui: what other threads changed since reaches its controls.
+  virtual void ServeHandedOverValues(IGraphics& /*ui*/) {}
 };
 
 }  // namespace iplug

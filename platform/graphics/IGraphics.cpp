@@ -27,8 +27,7 @@ IGraphics::IGraphics(IEditorDelegate& delegate, int width, int height, int fps, 
       mHeight(std::max(height, 1)),
       mFPS(fps),
       mInitialWidth(mWidth),
-      mInitialHeight(mHeight),
-      mGUIThread(std::this_thread::get_id()) {
+      mInitialHeight(mHeight) {
   mMinScale = 0.25f;
   mMaxScale = 4.f;
   mDrawScale = std::clamp(std::isfinite(scale) && scale > 0.f ? scale : 1.f, mMinScale, mMaxScale);
@@ -239,29 +238,15 @@ void IGraphics::DisableControl(int paramIdx, bool disable) {
 }
 
 void IGraphics::SendParameterValueFromDelegate(int paramIdx, double value, bool normalized) {
-  if (std::this_thread::get_id() != mGUIThread) {
-    // A host or audio thread: the controls are the GUI thread's, so the value waits for the tick.
-    std::lock_guard<std::mutex> hold(mQueueLock);
-    mQueuedValues.push_back({paramIdx, value, normalized});
-    return;
-  }
-  ApplyParameterValue(paramIdx, value, normalized);
-}
-
-void IGraphics::ApplyParameterValue(int paramIdx, double value, bool normalized) {
   const IParam* p = mDelegate->GetParamForUI(paramIdx);
   if (!p) return;
   const double norm = normalized ? value : p->ToNormalized(value);
-  ForControlWithParam(paramIdx, [norm](IControl& c) { c.SetValueFromDelegate(norm); });
-}
-
-void IGraphics::DrainQueuedValues() {
-  std::vector<QueuedValue> values;
-  {
-    std::lock_guard<std::mutex> hold(mQueueLock);
-    values.swap(mQueuedValues);
-  }
-  for (const auto& v : values) ApplyParameterValue(v.paramIdx, v.value, v.normalized);
+  ForControlWithParam(paramIdx, [&](IControl& c) {
+    // A control already on this parameter value keeps its own finer position, so a value that
+    // comes back while the control is being dragged does not hold it on the parameter's step.
+    if (p->ToNormalized(p->FromNormalized(c.GetValue())) == norm) return;
+    c.SetValueFromDelegate(norm);
+  });
 }
 
 void IGraphics::SetAllControlsDirty() {
@@ -531,7 +516,7 @@ void IGraphics::SetMouseCursor(ECursor cursor) {
 void IGraphics::OnTick() {
   ++mTickCount;
   mRetiredOverlays.clear();
-  DrainQueuedValues();
+  mDelegate->ServeHandedOverValues(*this);
   ReapLaunchedProcesses();
   if (mTextEntry) mTextEntry->OnTick();
   if (mPopupMenu) mPopupMenu->OnTick();

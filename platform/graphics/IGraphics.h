@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/graphics/IBitmap.h"
@@ -119,6 +117,8 @@ class IGraphics {
   void HideControl(int paramIdx, bool hide);
   void DisableControl(int paramIdx, bool disable);
   // The plug-in shows a parameter value on every control bound to it (nothing is sent back).
+  // GUI thread only: other threads hand values over through the delegate, which serves them
+  // first in every tick.
   void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
   void SetAllControlsDirty();
   // Repaint this area (unscaled) on the next tick.
@@ -163,7 +163,8 @@ class IGraphics {
   void SetMouseCursor(ECursor cursor);
 
   // --- Ticks and painting
-  // Every 20 ms from the window: idle function, dialogs, tooltips, paint, present.
+  // Every 20 ms from the window: the delegate's handed-over values, idle function, dialogs,
+  // tooltips, paint, present.
   void OnTick();
   uint64_t GetTickCount() const { return mTickCount; }
   // Paints every changed area into the back buffer; returns the painted window-pixel rectangles.
@@ -251,8 +252,6 @@ class IGraphics {
   void ShowNextMessageBox();
   void ApplySizeChange(bool needsPlatformResize);
   void UpdateKeyboardFocus();
-  void DrainQueuedValues();
-  void ApplyParameterValue(int paramIdx, double value, bool normalized);
 
   IEditorDelegate* mDelegate;
   IGraphicsWindow* mWindow = nullptr;
@@ -304,14 +303,6 @@ class IGraphics {
   uint64_t mTickCount = 0;
   std::string mDialogFont;
   IPopupMenu mPromptMenu;  // the value list of PromptUserInput
-  std::thread::id mGUIThread;
-  std::mutex mQueueLock;
-  struct QueuedValue {
-    int paramIdx;
-    double value;
-    bool normalized;
-  };
-  std::vector<QueuedValue> mQueuedValues;
 };
 
 }  // namespace iplug

@@ -28,8 +28,7 @@ void SetParameterProc(AEffect* effect, int index, float value) {
   Vst2Instance* vst = FromEffect(effect);
   IParam* param = vst ? vst->mPlug.GetParam(index) : nullptr;
   if (!param || !std::isfinite(value)) return;
-  param->SetNormalized(value < 0.f ? 0.0 : value > 1.f ? 1.0 : value);
-  vst->mPlug.OnParamChange(index, kHost, -1);
+  vst->mPlug.SetParameterFromHost(index, value < 0.f ? 0.0 : value > 1.f ? 1.0 : value, true);
 }
 
 float GetParameterProc(AEffect* effect, int index) {
@@ -175,6 +174,7 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
       double plain = 0.0;
       if (!param || !ptr || !param->StringToValue(static_cast<const char*>(ptr), plain)) return 0;
       param->Set(plain);
+      mPlug.SendParameterValueFromDelegate(index, param->GetNormalized(), true);
       mPlug.OnParamChange(index, kHost, -1);
       return 1;
     }

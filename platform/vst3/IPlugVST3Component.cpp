@@ -167,6 +167,7 @@ tresult PLUGIN_API IPlugVST3Component::setState(IBStream* stream) {
     if (chunk.Get(&bypass, pos) < 0) return kResultFalse;  // no room for the bypass word
     if (mPlug->UnserializeState(chunk, 0) != pos) return kResultFalse;
     mBypass = bypass != 0 ? 1 : 0;
+    mPlug->OnRestoreState();
   } catch (...) {
     return kResultFalse;
   }
@@ -282,15 +283,15 @@ sv::ParamValue PLUGIN_API IPlugVST3Component::getParamNormalized(sv::ParamID id)
   return p ? p->GetNormalized() : 0.0;
 }
 
-// The host's controller side brings its copy in line; the change reaches the plug-in's
-// dispatch with the next block, as the host queues it for process.
+// The host's controller side brings its copy in line and the editor shows it; the change
+// reaches the plug-in's dispatch with the next block, as the host queues it for process.
 tresult PLUGIN_API IPlugVST3Component::setParamNormalized(sv::ParamID id, sv::ParamValue value) {
   IdleFromHostCall();
   IParam* p = mPlug->GetParam(static_cast<int>(id));
   if (!p) return kInvalidArgument;
   if (!(value >= 0.0)) value = 0.0;
   if (value > 1.0) value = 1.0;
-  p->SetNormalized(value);
+  mPlug->SetParameterFromHost(static_cast<int>(id), value, false);
   if (std::this_thread::get_id() == mGuiThread && !OnAudioThread()) mPlug->OnParamChangeUI(static_cast<int>(id), kHost);
   return kResultOk;
 }

@@ -154,8 +154,7 @@ void IPlugVST3ProcessorBase::ProcessParameterChanges(sv::IParameterChanges* chan
     if (!param || id >= static_cast<sv::ParamID>(mPlug.NParams())) continue;
     if (!(value >= 0.0)) value = 0.0;  // NaN included
     if (value > 1.0) value = 1.0;
-    param->SetNormalized(value);
-    mPlug.OnParamChange(static_cast<int>(id), kHost, offset);
+    mPlug.SetParameterFromHost(static_cast<int>(id), value, true, offset);
   }
 }
 

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 // clang-format off
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 // clang-format on
 #include <dlfcn.h>
 
+#include <vector>
+
+#include "core/ParamIds.h"
+#include "platform/IPlugConfig.h"
 #include "tests/aax/FakeAAXHost.h"
 #include "tests/support/Xvfb.h"
 
@@ -95,6 +100,63 @@ TEST_F(AAXEditor, OpensAndClosesTheEditorInTheHostsWindow) {
   EXPECT_EQ(mGUI->Uninitialize(), AAX_SUCCESS);
   XSync(d, False);
   EXPECT_EQ(children(), 0u);
+  XCloseDisplay(d);
+}
+
+// The host sets parameters and loads a chunk while the editor is open: after a few timer
+// wake-ups the editor draws what an editor opened fresh on the same state draws.
+TEST_F(AAXEditor, TheOpenEditorFollowsTheHostsSetsAndChunks) {
+  XvfbServer server;
+  if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed: the editor window test needs it";
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 875, 580, 0, 0, 0);
+  XMapWindow(d, parent);
+  XSync(d, False);
+  ASSERT_EQ(mGUI->Initialize(mEffect), AAX_SUCCESS);
+  // The window's pixels after the editor's next ticks.
+  auto pixels = [&] {
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(mGUI->TimerWakeup(), AAX_SUCCESS);
+    XSync(d, False);
+    std::vector<unsigned long> px;
+    if (XImage* img = XGetImage(d, parent, 0, 0, 875, 580, AllPlanes, ZPixmap)) {
+      for (int y = 0; y < 580; ++y)
+        for (int x = 0; x < 875; ++x) px.push_back(XGetPixel(img, x, y));
+      XDestroyImage(img);
+    }
+    return px;
+  };
+  auto reopened = [&] {
+    EXPECT_EQ(mGUI->SetViewContainer(nullptr), AAX_SUCCESS);
+    EXPECT_EQ(mGUI->SetViewContainer(reinterpret_cast<void*>(parent)), AAX_SUCCESS);
+    return pixels();
+  };
+  const AAX_CTypeID id = iplug::FourCC("Kd54");
+  uint32_t size = 0;
+  ASSERT_EQ(mEffect->GetChunkSize(id, &size), AAX_SUCCESS);
+  std::vector<uint8_t> defaults(size);
+  AAX_SPlugInChunk chunk;
+  chunk.fSize = static_cast<int32_t>(size);
+  chunk.fData = defaults.data();
+  ASSERT_EQ(mEffect->GetChunk(id, &chunk), AAX_SUCCESS);
+
+  ASSERT_EQ(mGUI->SetViewContainer(reinterpret_cast<void*>(parent)), AAX_SUCCESS);
+  const std::vector<unsigned long> before = pixels();
+  ASSERT_FALSE(before.empty());
+  // The host's automation of a knob, a selector and the mode.
+  ASSERT_EQ(mEffect->SetParameterNormalizedValue(kNoiseGate_db, 0.3), AAX_SUCCESS);
+  ASSERT_EQ(mEffect->SetParameterNormalizedValue(kPreDelay_mode, 1.0), AAX_SUCCESS);
+  ASSERT_EQ(mEffect->SetParameterNormalizedValue(kPluginMode, 1.0 / 33), AAX_SUCCESS);
+  const std::vector<unsigned long> set = pixels();
+  EXPECT_NE(set, before);
+  EXPECT_EQ(set, reopened()) << "the editor that lived through the sets";
+  // The host loads the first state back.
+  chunk.fChunkID = id;
+  ASSERT_EQ(mEffect->SetChunk(id, &chunk), AAX_SUCCESS);
+  const std::vector<unsigned long> loaded = pixels();
+  EXPECT_EQ(loaded, before);
+  EXPECT_EQ(loaded, reopened()) << "the editor that lived through the chunk";
+  EXPECT_EQ(mGUI->Uninitialize(), AAX_SUCCESS);
   XCloseDisplay(d);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "editor/controls/EditorControls.h"
 #include "platform/graphics/PopupMenuControl.h"
@@ -36,6 +37,36 @@ class Controls : public testing::Test {
 
   BareEditor ed;
 };
+
+// Values set on other threads (a host's audio thread, a state load) reach the controls on the
+// GUI thread's next tick, the last value of each; on the editor's own thread at once.
+TEST_F(Controls, ValuesFromOtherThreadsWaitForTheTick) {
+  auto* knob = ed.Attach(new IBKnobMultiControlKd(100, 100, kMainVolume_db, Strip(101), ValueStyle(), kValueBackground,
+                                                  5, iplug::kVertical, 4.0, false, true, false, 1, false, true, 0.f));
+  auto* mode = ed.Attach(new IBPopupMenuKd(200, 100, kPluginMode, Strip(34), true, nullptr, false, false));
+  ed.plug->OnUIOpen();
+  std::thread([&] {
+    for (double v : {0.1, 0.7, 0.25}) ed.plug->SetParameterFromHost(kMainVolume_db, v, true);
+  }).join();
+  EXPECT_NE(knob->GetValue(), Normalized(kMainVolume_db));
+  ed.g->OnTick();
+  EXPECT_DOUBLE_EQ(knob->GetValue(), Normalized(kMainVolume_db));
+  EXPECT_NEAR(knob->GetValue(), 0.25, 1e-3);
+
+  // A state loaded on another thread: every control follows.
+  std::thread([&] {
+    ed.plug->GetParam(kMainVolume_db)->SetNormalized(0.6);
+    ed.plug->GetParam(kPluginMode)->Set(kPluginModeSendCh1 + 4);
+    ed.plug->OnRestoreState();
+  }).join();
+  ed.g->OnTick();
+  EXPECT_DOUBLE_EQ(knob->GetValue(), Normalized(kMainVolume_db));
+  EXPECT_DOUBLE_EQ(mode->GetValue(), Normalized(kPluginMode));
+
+  // On the editor's thread at once.
+  ed.plug->SetParameterFromHost(kMainVolume_db, 0.2, false);
+  EXPECT_DOUBLE_EQ(knob->GetValue(), Normalized(kMainVolume_db));
+}
 
 TEST_F(Controls, BitmapFrameForValue) {
   struct Case {

@@ -228,11 +228,13 @@ TEST_F(Controls, ControlListTagsAndParameterValuesFromThePlugin) {
   EXPECT_DOUBLE_EQ(b->GetValue(), 0.5);
   EXPECT_DOUBLE_EQ(c->GetValue(), 0.0);
   EXPECT_TRUE(dlg.sent.empty());
-  // From another thread the value waits for the GUI thread's tick.
-  std::thread([&] { g->SendParameterValueFromDelegate(kParamLevel, 0.25, true); }).join();
-  EXPECT_DOUBLE_EQ(a->GetValue(), 0.5);
-  Ticks(1);
-  EXPECT_DOUBLE_EQ(a->GetValue(), 0.25);
+  // A control already on the value's step keeps its own finer position (one being dragged).
+  auto* choice = g->AttachControl(new Probe(IRECT(0, 0, 10, 10), IColor(), kParamChoice));
+  choice->SetValue(0.55);
+  g->SendParameterValueFromDelegate(kParamChoice, 1.0, false);
+  EXPECT_DOUBLE_EQ(choice->GetValue(), 0.55);
+  g->SendParameterValueFromDelegate(kParamChoice, 2.0, false);
+  EXPECT_DOUBLE_EQ(choice->GetValue(), 1.0);
 }
 
 TEST_F(Controls, ValuesStayInRangeAndDefaultsAreSent) {

@@ -1,8 +1,10 @@
 // The built deliverables on a processing thread, driven as hosts drive them: after warm-up
 // the processing thread allocates nothing, waits on no lock and does no file or socket I/O,
 // across the plug-in modes, the mix modes, parameter changes, Write Automation, channel-count
-// changes, Reverse Mixing and blocks up to 8192 frames. Each block takes one try-lock (the
-// engine's check for a reset in progress on another thread), which never waits.
+// changes, Reverse Mixing and blocks up to 8192 frames, and with the mixer's editor open on the
+// host's GUI thread while the host automates the exclusive Solo and Mod. switches. Each block
+// takes one try-lock (the engine's check for a reset in progress on another thread), which
+// never waits.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +24,9 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "tests/realtime/RtCounters.h"
+#include "tests/support/Xvfb.h"
+#include "tools/host/HostWindow.h"
+#include "tools/host/Vst3Editor.h"
 #include "tools/host/Vst3HostObjects.h"
 
 namespace rtcheck {
@@ -88,8 +93,11 @@ struct Driver {
   virtual void SetParam(int instance, int id, double normalized) = 0;
   // On the processing thread: one block of the instance.
   virtual void Process(int instance, int frames) = 0;
-  // On the host's main thread between blocks.
+  // On the host's main thread between blocks: its idle work, and the open editor's tick.
   virtual void Idle() = 0;
+  // On the host's main thread: the first instance's editor in the window parent.
+  virtual bool OpenEditor(unsigned long parent) = 0;
+  virtual void CloseEditor() = 0;
   int blocks = 0;
   long automationWrites = 0;  // gains the mixer wrote to the host from its blocks
 };
@@ -151,6 +159,49 @@ void RunScenario(Driver& d, ProcessingThread& thread, bool counted) {
     d.SetParam(1, kPluginMode, Norm(kPluginModeIntMixer, modes));
   });
   blocks(kMaxFrames, 2, nullptr);
+}
+
+// The host automates Solo and Mod. of the mixer's channels every block (each turns another
+// channel off), and a knob beside them; the GUI thread ticks the editor between the jobs.
+void RunAutomatedSwitches(Driver& d, ProcessingThread& thread, bool counted, int rounds) {
+  for (int round = 0; round < rounds; ++round) {
+    thread.Run([&] {
+      for (int k = 0; k < 8; ++k) {
+        const int b = round * 8 + k;
+        d.SetParam(0, ChannelParam(b % 8, kChSolo), b % 5 == 4 ? 0.0 : 1.0);
+        d.SetParam(0, ChannelParam((b + 3) % 8, kChModMode), 1.0);
+        d.SetParam(0, kNoiseGate_db, 0.2 + 0.01 * k);
+        for (int i = 0; i < d.Instances(); ++i) d.Process(i, 256);
+      }
+    }, counted);
+    d.Idle();
+  }
+}
+
+void ExpectRealtimeSafeWithEditorOpen(Driver& d) {
+  test::XvfbServer server;
+  if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed: the editor needs a display";
+  host::HostWindow window;
+  std::string error;
+  ASSERT_TRUE(window.Create(875, 580, "Realtime Check", error)) << error;
+  ASSERT_TRUE(d.OpenEditor(window.Id()));
+  window.EmbedChildren();
+  ProcessingThread thread;
+  RunAutomatedSwitches(d, thread, false, 3);  // warm-up
+  Clear();
+  d.blocks = 0;
+  RunAutomatedSwitches(d, thread, true, 40);
+  const Counts c = Read();
+  std::string events;
+  for (const auto& e : FirstEvents()) events += "\n  " + e;
+  std::printf("editor open, %d blocks: %ld allocations, %ld blocking locks, %ld I/O calls, %ld try-locks\n", d.blocks,
+              c.allocations, c.locks, c.io, c.tryLocks);
+  EXPECT_GT(d.blocks, 200);
+  EXPECT_EQ(c.allocations, 0) << events;
+  EXPECT_EQ(c.locks, 0) << events;
+  EXPECT_EQ(c.io, 0) << events;
+  EXPECT_EQ(c.tryLocks, d.blocks);
+  d.CloseEditor();
 }
 
 void ExpectRealtimeSafe(Driver& d) {
@@ -282,6 +333,7 @@ class Vst3Driver : public Driver {
     mContext.state = sv::ProcessContext::kPlaying | sv::ProcessContext::kTempoValid;
   }
   ~Vst3Driver() override {
+    CloseEditor();
     for (auto& inst : mInstances) {
       inst->processor->setProcessing(false);
       inst->component->setActive(false);
@@ -324,10 +376,26 @@ class Vst3Driver : public Driver {
     mContext.projectTimeSamples += frames;
     ++blocks;
   }
-  void Idle() override { mApp.RunTimers(); }
+  void Idle() override {
+    mApp.RunTimers();
+    if (mEditor) mEditor->Tick();
+  }
+  bool OpenEditor(unsigned long parent) override {
+    sv::IEditController* controller = nullptr;
+    if (mInstances.empty() || mInstances[0]->component->queryInterface(
+                                  sv::IEditController::iid, reinterpret_cast<void**>(&controller)) != sb::kResultOk)
+      return false;
+    std::string error;
+    mEditor = host::vst3::OpenVst3Editor(controller, mApp, parent, 1.0, error);
+    controller->release();
+    EXPECT_TRUE(mEditor) << error;
+    return mEditor != nullptr;
+  }
+  void CloseEditor() override { mEditor.reset(); }
 
  private:
   host::vst3::HostApplication mApp{"Realtime Check"};
+  std::unique_ptr<host::PluginEditor> mEditor;
   sb::IPluginFactory* mFactory = nullptr;
   std::vector<std::unique_ptr<Instance>> mInstances;
   sv::ProcessContext mContext{};
@@ -383,6 +451,7 @@ class Vst2Driver : public Driver {
     for (auto& v : mOutD) mOutDP.push_back(v.data());
   }
   ~Vst2Driver() override {
+    CloseEditor();
     for (AEffect* e : mEffects) {
       e->dispatcher(e, effStopProcess, 0, 0, nullptr, 0.f);
       e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0.f);
@@ -408,6 +477,15 @@ class Vst2Driver : public Driver {
       e->dispatcher(e, effEditIdle, 0, 0, nullptr, 0.f);
     }
   }
+  bool OpenEditor(unsigned long parent) override {
+    if (mEffects.empty()) return false;
+    mEditorOpen = mEffects[0]->dispatcher(mEffects[0], effEditOpen, 0, 0, reinterpret_cast<void*>(parent), 0.f) == 1;
+    return mEditorOpen;
+  }
+  void CloseEditor() override {
+    if (mEditorOpen) mEffects[0]->dispatcher(mEffects[0], effEditClose, 0, 0, nullptr, 0.f);
+    mEditorOpen = false;
+  }
 
  private:
   std::vector<AEffect*> mEffects;
@@ -415,6 +493,7 @@ class Vst2Driver : public Driver {
   std::vector<std::vector<double>> mInD, mOutD;
   std::vector<float*> mInP, mOutP;
   std::vector<double*> mInDP, mOutDP;
+  bool mEditorOpen = false;
 };
 
 // The counters see what they are there to see, on the armed thread only.
@@ -466,6 +545,18 @@ TEST(Realtime, Vst2ProcessingThreadAllocatesWaitsAndReadsNothing) {
   Vst2Driver d(3);
   ASSERT_EQ(d.Instances(), 3);
   ExpectRealtimeSafe(d);
+}
+
+TEST(Realtime, Vst3WithTheEditorOpenTheAutomatedSwitchesStayOffTheEditor) {
+  Vst3Driver d(2);
+  ASSERT_EQ(d.Instances(), 2);
+  ExpectRealtimeSafeWithEditorOpen(d);
+}
+
+TEST(Realtime, Vst2WithTheEditorOpenTheAutomatedSwitchesStayOffTheEditor) {
+  Vst2Driver d(2);
+  ASSERT_EQ(d.Instances(), 2);
+  ExpectRealtimeSafeWithEditorOpen(d);
 }
 
 }  // namespace

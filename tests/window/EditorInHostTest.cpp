@@ -541,6 +541,143 @@ TEST_P(EditorInHost, MetersMoveWhileTheHostPlays) {
   s.Close();
 }
 
+// --- Host-side changes reach the open editor. The oracle: the editor that lived through the
+// changes draws the same pixels as one opened fresh on the final state (silent input, scale 1).
+
+// The window's pixels now (also kept as a PNG beside the test's data); empty when unreadable.
+std::vector<uint32_t> Pixels(EditorSession& s, const std::string& name) {
+  const char* keep = std::getenv("VARNOLT_TEST_SHOTS");  // a folder that keeps the pictures
+  const std::string shot = std::string(keep ? keep : std::getenv("XDG_DATA_HOME")) + "/" + name + ".png";
+  if (!s.Window().Screenshot(shot)) return {};
+  cairo_surface_t* img = cairo_image_surface_create_from_png(shot.c_str());
+  std::vector<uint32_t> px;
+  if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(img);
+    const int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    const unsigned char* data = cairo_image_surface_get_data(img);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) px.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
+  }
+  cairo_surface_destroy(img);
+  return px;
+}
+
+double Norm(int value, int steps) { return static_cast<double>(value) / steps; }
+constexpr int kModes = 33;  // Plugin Mode's steps
+
+// What the host does while the editor is open.
+struct HostChange {
+  const char* name;
+  std::function<void(PluginModule&, PluginInstance&, Player&)> apply;
+};
+
+const HostChange kHostChanges[] = {
+    // Automation played back into the processor: a knob, a selector and Plugin Mode.
+    {"AutomationWhilePlaying", [](PluginModule&, PluginInstance& i, Player& p) {
+       i.AutomateParam(kNoiseGate_db, 0.6);
+       i.AutomateParam(kPreDelay_mode, 1.0);
+       p.Block();
+       i.AutomateParam(kPluginMode, Norm(kPluginModeSendCh1 + 2, kModes));
+       p.Block();
+     }},
+    // The host's generic view or a script, on its GUI thread, outside processing.
+    {"SetFromTheGuiThread", [](PluginModule&, PluginInstance& i, Player&) {
+       i.SetParamNow(kNoiseGate_db, 0.25);
+       i.SetParamNow(kPreDelay_mode, 0.5);
+       i.SetParamNow(kGroupNumber, 1.0);
+       i.SetParamNow(ChannelParam(3, kChMute), 1.0);
+     }},
+    // Solo and Mod. automated on two channels in turn: the plug-in switches the first off itself.
+    {"ExclusiveSwitchesAutomated", [](PluginModule&, PluginInstance& i, Player& p) {
+       i.AutomateParam(ChannelParam(0, kChSolo), 1.0);
+       i.AutomateParam(ChannelParam(1, kChModMode), 1.0);
+       p.Block();
+       i.AutomateParam(ChannelParam(2, kChSolo), 1.0);
+       i.AutomateParam(ChannelParam(4, kChModMode), 1.0);
+       p.Block();
+     }},
+    // A state the host loads: another instance's settings.
+    {"StateLoad", [](PluginModule& m, PluginInstance& i, Player&) {
+       auto other = Instance(m);
+       ASSERT_TRUE(other);
+       other->SetParamNow(kPluginMode, Norm(kPluginModeExtMixer, kModes));
+       other->SetParamNow(kNoiseGate_db, 0.4);
+       other->SetParamNow(kPreDelay_mode, 1.0);
+       other->SetParamNow(kGroupNumber, 2.0 / 3.0);
+       other->SetParamNow(ChannelParam(1, kChSolo), 1.0);
+       other->SetParamNow(kMainVolume_db, 0.3);
+       std::vector<uint8_t> state;
+       ASSERT_TRUE(other->SaveState(state));
+       ASSERT_TRUE(i.LoadState(state));
+     }},
+};
+
+class EditorFollowsHost : public EditorInHost {
+ protected:
+  // Silent blocks and editor ticks, so that meters and pending work settle.
+  static void Settle(EditorSession& s, Player& p) {
+    for (int k = 0; k < 5; ++k) {
+      p.Block();
+      s.RunTick();
+    }
+  }
+};
+
+TEST_P(EditorFollowsHost, TheLivedEditorDrawsWhatAFreshOneDraws) {
+  for (const HostChange& change : kHostChanges) {
+    SCOPED_TRACE(change.name);
+    auto inst = Instance(*mModule);
+    ASSERT_TRUE(inst);
+    Player p(*inst);
+    std::vector<uint32_t> lived, fresh;
+    const std::string base = std::string(GetParam().name) + "-" + change.name;
+    {
+      EditorSession s;
+      ASSERT_TRUE(Opens(s, *inst));
+      ASSERT_TRUE(ShowsPicture(s));
+      Settle(s, p);
+      change.apply(*mModule, *inst, p);
+      Settle(s, p);
+      lived = Pixels(s, base + "-lived");
+    }
+    {
+      EditorSession s;
+      ASSERT_TRUE(Opens(s, *inst));
+      ASSERT_TRUE(ShowsPicture(s));
+      Settle(s, p);
+      fresh = Pixels(s, base + "-fresh");
+    }
+    ASSERT_FALSE(fresh.empty());
+    ASSERT_EQ(lived.size(), fresh.size());
+    int differ = 0;
+    for (size_t k = 0; k < fresh.size(); ++k) differ += lived[k] != fresh[k];
+    EXPECT_EQ(differ, 0) << "pixels that differ from a fresh editor's";
+  }
+}
+
+// The NoiseGate knob after the host moved it: a small drag goes on from the host's value.
+TEST_P(EditorFollowsHost, ATouchedKnobGoesOnFromTheHostsValue) {
+  constexpr int kGateKnobX = 341, kGateKnobY = 82;
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  Player p(*inst);
+  EditorSession s;
+  ASSERT_TRUE(Opens(s, *inst));
+  ASSERT_TRUE(ShowsPicture(s));
+  inst->AutomateParam(kNoiseGate_db, 0.6);
+  Settle(s, p);
+  ASSERT_NEAR(inst->GetParamNormalized(kNoiseGate_db), 0.6, 1e-3);
+  Drag(s, kGateKnobX, kGateKnobY, 0, -1, 4);
+  Settle(s, p);
+  const double after = inst->GetParamNormalized(kNoiseGate_db);
+  EXPECT_GT(after, 0.6);
+  EXPECT_LT(after, 0.7) << "the knob jumped instead of going on from the host's value";
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, EditorFollowsHost, testing::ValuesIn(kDeliverables),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Deliverables, EditorInHost, testing::ValuesIn(kDeliverables),
                          [](const auto& info) { return std::string(info.param.name); });
 

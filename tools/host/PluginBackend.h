@@ -104,6 +104,14 @@ class PluginInstance {
   virtual double NormalizedToPlain(uint32_t id, double normalized) = 0;
   // Queued: the change reaches the plug-in with the next processed block, as from a host's automation.
   virtual void SetParam(uint32_t id, double normalized, int sampleOffset = 0) = 0;
+  // Automation a host plays back into the processor only (VST3: the next block's parameter
+  // queue, the controller copy untouched); VST2 as SetParam.
+  virtual void AutomateParam(uint32_t id, double normalized, int sampleOffset = 0) {
+    SetParam(id, normalized, sampleOffset);
+  }
+  // The host's GUI thread sets the parameter at once, outside processing (a generic view, a
+  // script): VST3 the controller's setParamNormalized, VST2 setParameter.
+  virtual void SetParamNow(uint32_t id, double normalized) = 0;
 
   // --- Buses: propose channel counts per bus (speaker masks derived from counts unless given).
   virtual std::vector<BusInfo> Buses(bool input) = 0;

@@ -104,6 +104,9 @@ class Vst2Instance : public PluginInstance {
   double NormalizedToPlain(uint32_t, double normalized) override { return normalized; }
   // Applied before the next block; VST2 has no sample offsets.
   void SetParam(uint32_t id, double normalized, int) override { mPending.emplace_back(id, normalized); }
+  void SetParamNow(uint32_t id, double normalized) override {
+    mEffect->setParameter(mEffect, static_cast<int>(id), static_cast<float>(normalized));
+  }
 
   // --- One bus each way; its channel count follows the accepted speaker arrangement.
   std::vector<BusInfo> Buses(bool input) override {

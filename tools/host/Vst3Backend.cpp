@@ -112,6 +112,11 @@ class Vst3Instance : public PluginInstance {
     int32 qi = 0, pi = 0;
     if (auto* q = mInChanges.addParameterData(id, qi)) q->addPoint(sampleOffset, normalized, pi);
   }
+  void AutomateParam(uint32_t id, double normalized, int sampleOffset) override {
+    int32 qi = 0, pi = 0;
+    if (auto* q = mInChanges.addParameterData(id, qi)) q->addPoint(sampleOffset, normalized, pi);
+  }
+  void SetParamNow(uint32_t id, double normalized) override { mController->setParamNormalized(id, normalized); }
 
   // --- Buses
   std::vector<BusInfo> Buses(bool input) override {

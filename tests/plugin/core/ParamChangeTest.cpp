@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/support/PluginFixture.h"
 
 namespace varnolt::test {
@@ -127,6 +130,55 @@ TEST(ParamChange, SoloIsExclusiveAndLeavesTheModeratorAlone) {
   HostSets(*plug, kSolo4, 0);
   for (int n = 0; n < kNumChannels; ++n) EXPECT_EQ(plug->Channel(n).mSolo, 0);
   EXPECT_EQ(plug->mModeratorChannel, 2);
+}
+
+// An editor click on channel 1 and host automation of channel 2 at the same moment, round
+// after round on two threads that start each round together: every round ends as one of the
+// two orders would, one channel on, its parameter and its mirror in step, everything else off.
+TEST(ParamChange, ExclusiveSwitchesChangedOnTwoThreadsEndAsOneOrder) {
+  constexpr int kRounds = 20000;
+  for (EChannelParam which : {kChSolo, kChModMode}) {
+    SCOPED_TRACE(which == kChSolo ? "Solo" : "Mod.");
+    auto plug = MakeTestPlug();
+    const int p0 = ChannelParam(0, which), p1 = ChannelParam(1, which);
+    auto mirror = [&](int n) { return which == kChSolo ? plug->Channel(n).mSolo.load() : plug->Channel(n).mModMode.load(); };
+    std::atomic<int> arrived{0};
+    std::atomic<int> round{-1};
+    auto side = [&](int me) {
+      for (int r = 0; r < kRounds; ++r) {
+        while (round.load() != r) {
+        }
+        arrived.fetch_add(1);
+        while (arrived.load() < 4 * r + 2) {  // both sides are here
+        }
+        if (me == 0)
+          plug->SendParameterValueFromUI(p0, 1.0);  // the editor's click
+        else
+          HostSets(*plug, p1, 1);  // the host's automation
+        arrived.fetch_add(1);
+      }
+    };
+    std::thread gui(side, 0), host(side, 1);
+    int bad = 0, firstWon = 0;
+    for (int r = 0; r < kRounds; ++r) {
+      HostSets(*plug, p0, 0);
+      HostSets(*plug, p1, 0);
+      round = r;
+      while (arrived.load() < 4 * (r + 1)) {  // both sides are done
+      }
+      const int on0 = plug->GetParam(p0)->Int(), on1 = plug->GetParam(p1)->Int();
+      const bool ok = on0 + on1 == 1 && mirror(0) == on0 && mirror(1) == on1 &&
+                      (which != kChModMode || plug->mModeratorChannel == (on0 ? 1 : 2));
+      if (!ok && bad++ < 3)
+        ADD_FAILURE() << "round " << r << ": params " << on0 << " " << on1 << ", mirrors " << mirror(0) << " "
+                      << mirror(1) << ", moderator " << plug->mModeratorChannel;
+      firstWon += on0;
+    }
+    gui.join();
+    host.join();
+    EXPECT_EQ(bad, 0) << "of " << kRounds << " rounds (channel 1 won " << firstWon << ")";
+    for (int n = 2; n < kNumChannels; ++n) EXPECT_EQ(plug->GetParam(ChannelParam(n, which))->Int(), 0);
+  }
 }
 
 TEST(ParamChange, RequestedLatencyFollowsPreDelayAndReverseMixing) {
