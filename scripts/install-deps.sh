@@ -5,7 +5,7 @@
 # this script waits for it up to APT_LOCK_TIMEOUT seconds (default 600), then gives up with a message.
 set -euo pipefail
 want=("$@"); [ ${#want[@]} -gt 0 ] || want=(build test demo)
-pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data fst-dev libcairo2-dev libfreetype-dev libx11-dev
+pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data fst-dev libcairo2-dev libfreetype-dev libx11-dev libxcomposite-dev
       fonts-roboto-unhinted fonts-dejavu-core libsndfile1-dev)
 for w in "${want[@]}"; do
   case "$w" in

@@ -294,6 +294,62 @@ TEST_P(EditorInHost, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
+// The windows at the root: the host's windows and whatever a client left there.
+int RootWindows(Display* d) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
+  if (children) XFree(children);
+  return static_cast<int>(n);
+}
+
+// A session opened again without closing it first: the new window and editor replace the
+// old ones, which leave no descriptor, connection or window behind.
+TEST_P(EditorInHost, ReopeningOneSessionReplacesItsWindowAndConnection) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  ASSERT_TRUE(Opens(s, *inst));
+  s.RunTick();
+  const int descriptors = OpenDescriptors();
+  const int windows = RootWindows(mUser);
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(Opens(s, *inst));
+    s.RunTick();
+  }
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(RootWindows(mUser), windows);
+  EXPECT_TRUE(ShowsPicture(s));
+  s.Close();
+}
+
+// At scale 2 the editor (1750 x 1160) is taller than the test server's screen (1920 x 1080):
+// the screenshot still holds all of it, its bottom rows included.
+TEST_P(EditorInHost, AScreenshotHoldsTheWholeEditorWhenItIsLargerThanTheScreen) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  ASSERT_TRUE(Opens(s, *inst, 2.0));
+  ASSERT_EQ(s.Height(), 1160);
+  ASSERT_GT(s.Height(), HeightOfScreen(DefaultScreenOfDisplay(mUser)));
+  ASSERT_TRUE(ShowsPicture(s));
+  const std::string shot = std::string(std::getenv("XDG_DATA_HOME")) + "/whole-editor.png";
+  ASSERT_TRUE(s.Window().Screenshot(shot));
+  cairo_surface_t* img = cairo_image_surface_create_from_png(shot.c_str());
+  ASSERT_EQ(cairo_surface_status(img), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(img), 1750);
+  EXPECT_EQ(cairo_image_surface_get_height(img), 1160);
+  // The rows below the screen's edge show the editor's background, not the window's black.
+  int drawn = 0;
+  const int stride = cairo_image_surface_get_stride(img);
+  for (int y = 1090; y < cairo_image_surface_get_height(img); y += 10) {
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(img) + y * stride);
+    for (int x = 0; x < cairo_image_surface_get_width(img); x += 10) drawn += (row[x] & 0xFFFFFF) != 0;
+  }
+  cairo_surface_destroy(img);
+  EXPECT_GT(drawn, 500);
+}
+
 TEST_P(EditorInHost, AHostThatDestroysItsWindowFirstCanStillCloseTheEditor) {
   auto inst = Instance(*mModule);
   ASSERT_TRUE(inst);
