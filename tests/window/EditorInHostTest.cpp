@@ -9,6 +9,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 // clang-format on
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,17 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_FROM_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_FROM_SANITIZER 1
+#endif
+#endif
+#ifdef HEAP_FROM_SANITIZER
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "core/ParamIds.h"
 #include "tests/support/OpenDescriptors.h"
@@ -292,6 +304,38 @@ TEST_P(EditorInHost, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
     s.Close();
   }
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// Bytes the process holds on the heap: the sanitizer's allocator counts them where it replaces
+// the C library's (whose main arena serves this test's one thread).
+size_t HeapInUse() {
+#ifdef HEAP_FROM_SANITIZER
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+// Past the first cycles, which fill what stays for the process (font, glyph and bitmap
+// caches, a few kilobytes more over the next thousand), an editor opened and closed leaves
+// nothing: a leak of a few bytes per cycle shows as tens of kilobytes here.
+TEST_P(EditorInHost, AThousandOpenAndCloseCyclesLeaveTheHeapWhereItWas) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  auto cycles = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      EditorSession s;
+      ASSERT_TRUE(Opens(s, *inst));
+      s.Editor()->Tick();
+      s.Close();
+    }
+  };
+  cycles(200);
+  const size_t before = HeapInUse();
+  cycles(1000);
+  const long grown = static_cast<long>(HeapInUse()) - static_cast<long>(before);
+  EXPECT_LT(grown, 8 * 1000) << "bytes per cycle: " << grown / 1000.0;
 }
 
 // The windows at the root: the host's windows and whatever a client left there.
