@@ -30,7 +30,7 @@
 #endif
 #endif
 #ifdef HEAP_FROM_SANITIZER
-#include <sanitizer/allocator_interface.h>
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer runtime's own
 #endif
 
 #include "core/ParamIds.h"
