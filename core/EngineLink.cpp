@@ -32,7 +32,7 @@ EngineSettings Varnolt::Settings() const {
   s.dawSync = mDAWSync;
   s.reverseMixing = mReverseMixing;
   s.moderatorChannel = mModeratorChannel;
-  s.transportRunning = GetTimeInfo().mTransportIsRunning;
+  s.transportRunning = IsTransportRunning();
   for (int k = 0; k < kNumChannels; ++k) {
     const ChannelRecord& ch = mChannels[k];
     ChannelSettings& c = s.channels[k];

@@ -3,12 +3,13 @@
 #include <cstdio>
 
 #include "core/Varnolt.h"
+#include "editor/MakerSite.h"
 #include "editor/UrlText.h"
 #include "platform/graphics/IGraphics.h"
 
 namespace varnolt {
 
-const char* const kVersionCheckURLFormat = "https://keldrith.example/productversioncheck?product=%s&version=%s";
+const char* const kVersionCheckURLFormat = VARNOLT_MAKER_SITE "productversioncheck?product=%s&version=%s";
 
 namespace {
 

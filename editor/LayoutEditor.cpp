@@ -8,6 +8,7 @@
 
 #include "core/Varnolt.h"
 #include "editor/LayoutTable.h"
+#include "editor/MakerSite.h"
 #include "editor/controls/EditorControls.h"
 #include "platform/graphics/IGraphics.h"
 #include "resources/EmbeddedResources.h"
@@ -20,7 +21,7 @@ using namespace layout;
 namespace {
 
 // The maker's product page; the plug-in menu opens its changelog.
-constexpr const char* kChangelogFormat = "https://www.keldrith.com/products/%s#Changelog";
+constexpr const char* kChangelogFormat = VARNOLT_MAKER_SITE "products/%s#Changelog";
 constexpr const char* kProductShortName = "ostrel";
 
 constexpr double kKnobGearing = 4.0;

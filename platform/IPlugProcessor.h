@@ -7,6 +7,11 @@
 
 namespace iplug {
 
+// The most frames one ProcessBlock call gets. The format wrappers hand longer host blocks over
+// in pieces of this size, so their working buffers keep this size whatever block a host
+// announces.
+inline constexpr int kMaxBlockFrames = 8192;
+
 // The processing side of a plug-in: audio format, connected channels, latency, transport.
 class IPlugProcessor {
  public:
@@ -32,7 +37,10 @@ class IPlugProcessor {
 
   int NInChansConnected() const { return mInConnected; }
   int NOutChansConnected() const { return mOutConnected; }
+  // Audio thread: the host's transport for the current block.
   const ITimeInfo& GetTimeInfo() const { return mTimeInfo; }
+  // Any thread: whether the host's transport ran in the last block.
+  bool IsTransportRunning() const { return mTransportRunning; }
 
   const std::vector<IOConfig>& GetIOConfigs() const { return mIOConfigs; }
   int NIOConfigs() const { return static_cast<int>(mIOConfigs.size()); }
@@ -43,7 +51,10 @@ class IPlugProcessor {
   void SetSampleRate(double rate) { mSampleRate = rate; }
   void SetBlockSize(int blockSize) { mBlockSize = blockSize; }
   void SetChannelConnections(int nIn, int nOut) { mInConnected = nIn; mOutConnected = nOut; }
-  void SetTimeInfo(const ITimeInfo& info) { mTimeInfo = info; }
+  void SetTimeInfo(const ITimeInfo& info) {
+    mTimeInfo = info;
+    mTransportRunning = info.mTransportIsRunning;
+  }
 
  protected:
   // The wrapper's way to learn of a latency change; the thread of SetLatency. Must not
@@ -55,8 +66,9 @@ class IPlugProcessor {
   Relaxed<double> mSampleRate{44100.0};
   Relaxed<int> mBlockSize{1024};
   Relaxed<int> mLatency{0};
-  int mInConnected = 0, mOutConnected = 0;
+  Relaxed<int> mInConnected{0}, mOutConnected{0};  // written by the audio thread, read by the meters too
   ITimeInfo mTimeInfo;
+  Relaxed<bool> mTransportRunning{false};  // mTimeInfo's flag for the other threads
 };
 
 }  // namespace iplug

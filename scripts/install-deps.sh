@@ -6,7 +6,7 @@
 set -euo pipefail
 want=("$@"); [ ${#want[@]} -gt 0 ] || want=(build test demo)
 pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data fst-dev libcairo2-dev libfreetype-dev libx11-dev libxcomposite-dev
-      fonts-roboto-unhinted fonts-dejavu-core libsndfile1-dev)
+      fonts-roboto-unhinted fonts-dejavu-core libsndfile1-dev python3 python3-markdown weasyprint)
 for w in "${want[@]}"; do
   case "$w" in
     build) ;;

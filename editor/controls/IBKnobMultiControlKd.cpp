@@ -47,6 +47,18 @@ IRECT IBKnobMultiControlKd::GetValueTextRect() const {
   return box;
 }
 
+IRECT IBKnobMultiControlKd::GetPaintRECT() const {
+  const iplug::IGraphics* ui = GetUI();
+  if (!ui || !GetParam()) return mRECT;
+  // Asked for every control in every repainted area: measured once per scale and place.
+  if (mPaintScale != ui->GetDrawScale() || mPaintFor != mRECT) {
+    mPaintScale = ui->GetDrawScale();
+    mPaintFor = mRECT;
+    mPaintRECT = mRECT.Union(GetValueTextRect()).GetPadded(1.f);
+  }
+  return mPaintRECT;
+}
+
 void IBKnobMultiControlKd::Draw(iplug::IGraphics& g) {
   DrawBitmapFrameForValue(g);
   const iplug::IParam* p = GetParam();

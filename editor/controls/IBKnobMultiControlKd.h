@@ -32,6 +32,8 @@ class IBKnobMultiControlKd : public iplug::IBKnobControl {
 
   // The value box (unscaled): the width template's measured size, placed by the vertical alignment.
   iplug::IRECT GetValueTextRect() const;
+  // The knob and its value box, which is wider than the knob.
+  iplug::IRECT GetPaintRECT() const override;
 
  private:
   bool mShowLabel;
@@ -45,6 +47,8 @@ class IBKnobMultiControlKd : public iplug::IBKnobControl {
   bool mUnitStepMode = false;  // wheel steps in parameter units; nothing switches it on
   int mKeptMouseOverIdx = -1;
   float mRightAlignOffset;
+  mutable float mPaintScale = 0.f;
+  mutable iplug::IRECT mPaintFor, mPaintRECT;
 };
 
 }  // namespace varnolt

@@ -121,7 +121,7 @@ void IControl::Hide(bool hide) {
   if (mHide == hide) return;
   mHide = hide;
   // Redraw the area either way: what lies under a hidden control shows again.
-  if (mHide && mGraphics) mGraphics->InvalidateRect(mRECT);
+  if (mHide && mGraphics) mGraphics->InvalidateRect(GetPaintRECT());
   SetDirty(false);
 }
 
@@ -132,7 +132,7 @@ void IControl::SetDisabled(bool disable) {
 }
 
 void IControl::SetRECT(const IRECT& r) {
-  if (mGraphics && r != mRECT) mGraphics->InvalidateRect(mRECT);
+  if (mGraphics && r != mRECT) mGraphics->InvalidateRect(GetPaintRECT());
   mRECT = r;
   SetDirty(false);
 }

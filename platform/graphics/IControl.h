@@ -99,6 +99,9 @@ class IControl {
   // --- Geometry (unscaled)
   const IRECT& GetRECT() const { return mRECT; }
   const IRECT& GetTargetRECT() const { return mTargetRECT; }
+  // Everything Draw may paint: the rectangle, unless the control draws beyond it. A repaint of
+  // the control covers this area, so nothing it drew before can stay behind.
+  virtual IRECT GetPaintRECT() const { return mRECT; }
   void SetRECT(const IRECT& r);
   void SetTargetRECT(const IRECT& r) { mTargetRECT = r; }
   void SetTargetAndDrawRECTs(const IRECT& r);

@@ -100,7 +100,7 @@ std::vector<IRECT> IGraphics::PaintDirty() {
   } else {
     // A hidden control's new value shows nobody anything; hiding one invalidates its area.
     for (const auto& c : mControls)
-      if (c->IsDirty() && !c->IsHidden()) areas.push_back(c->GetRECT());
+      if (c->IsDirty() && !c->IsHidden()) areas.push_back(c->GetPaintRECT());
     if (mCornerResizer && mCornerResizer->IsDirty()) areas.push_back(mCornerResizer->GetRECT());
     areas.insert(areas.end(), mDamage.begin(), mDamage.end());
   }
@@ -140,7 +140,7 @@ void IGraphics::PaintArea(cairo_t* cr, const IRECT& pixelRect) {
   const IRECT area = pixelRect.GetScaled(1.f / s);
   mDrawCR = cr;
   auto drawControl = [&](IControl& c) {
-    if (c.IsHidden() || !c.GetRECT().GetPadded(1.f).Intersects(area)) return;
+    if (c.IsHidden() || !c.GetPaintRECT().GetPadded(1.f).Intersects(area)) return;
     cairo_save(cr);
     c.Draw(*this);
     cairo_restore(cr);

@@ -37,17 +37,39 @@ const char* IMessageBoxOverlay::GetButtonLabel(int i) const {
 IRECT IMessageBoxOverlay::GetRECT() const { return mGraphics.GetBounds(); }
 
 void IMessageBoxOverlay::Layout() const {
-  const float z = Zoom(mGraphics);
+  if (mLaidOut && mLaidOutBounds == mGraphics.GetBounds() && mLaidOutScale == mGraphics.GetDrawScale()) return;
+  mLaidOutBounds = mGraphics.GetBounds();
+  mLaidOutScale = mGraphics.GetDrawScale();
   const IRECT area = mGraphics.GetBounds().GetPadded(-12.f);
+  // A text too long for the editor at the dialog's zoom is set smaller until every line fits.
+  float z = Zoom(mGraphics);
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    const float needed = LayoutAt(z, area);
+    if (needed <= area.H()) break;
+    z *= std::max(0.5f, area.H() / needed * 0.99f);
+  }
+  const float captionH = mCaption.empty() ? 0.f : 28.f * z;
+  const float pad = theme::kPadding * 1.4f * z;
+  const float maxLines = std::max(1.f, (area.H() - captionH - 3.f * pad - theme::kButtonHeight * z) / mLineHeight);
+  if (static_cast<float>(mLines.size()) > maxLines) mLines.resize(static_cast<size_t>(maxLines));
+  const float h = captionH + pad + static_cast<float>(mLines.size()) * mLineHeight + pad + theme::kButtonHeight * z + pad;
+  mPanel = mGraphics.GetBounds().GetCentredInside(mPanelW, std::min(h, area.H()));
+  mTextTop = mPanel.T + captionH + pad;
+  mZoom = z;
+  mLaidOut = true;
+}
+
+// Wraps the text at zoom z into mLines and mPanelW; returns the height the box needs.
+float IMessageBoxOverlay::LayoutAt(float z, const IRECT& area) const {
   const float pad = theme::kPadding * 1.4f * z;
   const IText text = theme::DialogText(mGraphics.GetDialogFontID(), theme::kFontSize * z, theme::kText);
   const float maxW = std::min(480.f * z, area.W());
   const float textMaxW = maxW - 2.f * pad;
-  // Break the text at its newlines, then wrap each paragraph at blanks.
+  // Break the text at its newlines (a final one ends the last line), then wrap each paragraph at blanks.
   mLines.clear();
   float widest = 0.f;
   size_t start = 0;
-  while (start <= mText.size()) {
+  while (start < mText.size() || (start == 0 && mText.empty())) {
     size_t nl = mText.find('\n', start);
     if (nl == std::string::npos) nl = mText.size();
     const std::string para = mText.substr(start, nl - start);
@@ -79,17 +101,41 @@ void IMessageBoxOverlay::Layout() const {
   mLineHeight = r.H() * 1.25f;
   const float captionH = mCaption.empty() ? 0.f : 28.f * z;
   const float buttonsW = static_cast<float>(mButtons.size()) * (theme::kButtonWidth * z + 8.f * z);
-  const float w = std::clamp(std::max(widest, buttonsW) + 2.f * pad, 280.f * z, maxW);
-  const float maxLines = std::max(1.f, (area.H() - captionH - 3.f * pad - theme::kButtonHeight * z) / mLineHeight);
-  if (static_cast<float>(mLines.size()) > maxLines) mLines.resize(static_cast<size_t>(maxLines));
-  const float h = captionH + pad + static_cast<float>(mLines.size()) * mLineHeight + pad + theme::kButtonHeight * z + pad;
-  mPanel = mGraphics.GetBounds().GetCentredInside(w, std::min(h, area.H()));
-  mLaidOut = true;
+  mPanelW = std::clamp(std::max(widest, buttonsW) + 2.f * pad, std::min(280.f * z, area.W()), std::max(maxW, 1.f));
+  return captionH + pad + static_cast<float>(mLines.size()) * mLineHeight + pad + theme::kButtonHeight * z + pad;
+}
+
+std::string IMessageBoxOverlay::GetLine(int i) const {
+  Layout();
+  return mLines[static_cast<size_t>(i)];
+}
+
+int IMessageBoxOverlay::NLines() const {
+  Layout();
+  return static_cast<int>(mLines.size());
+}
+
+IRECT IMessageBoxOverlay::GetLineRect(int i) const {
+  Layout();
+  const float pad = theme::kPadding * 1.4f * mZoom;
+  const float y = mTextTop + static_cast<float>(i) * mLineHeight;
+  return IRECT(mPanel.L + pad, y, mPanel.R - pad, y + mLineHeight);
+}
+
+IText IMessageBoxOverlay::GetLineText() const {
+  Layout();
+  return theme::DialogText(mGraphics.GetDialogFontID(), theme::kFontSize * mZoom, theme::kText, EAlign::Near,
+                           EVAlign::Top);
+}
+
+IRECT IMessageBoxOverlay::GetPanelRect() const {
+  Layout();
+  return mPanel;
 }
 
 IRECT IMessageBoxOverlay::GetButtonRect(int i) const {
   Layout();
-  const float z = Zoom(mGraphics);
+  const float z = mZoom;
   const float pad = theme::kPadding * 1.4f * z;
   const float bw = theme::kButtonWidth * z, bh = theme::kButtonHeight * z, gap = 8.f * z;
   const int n = NButtons();
@@ -138,13 +184,12 @@ bool IMessageBoxOverlay::OnKeyDown(const IKeyPress& key) {
 
 void IMessageBoxOverlay::Draw(IGraphics& g) {
   Layout();
-  const float z = Zoom(g);
+  const float z = mZoom;
   const float pad = theme::kPadding * 1.4f * z;
   const float radius = theme::kCornerRadius * 1.5f * z;
   g.FillRect(theme::kDim, g.GetBounds());
   g.FillRoundRect(theme::kShadow, mPanel.GetTranslated(2.f * z, 3.f * z).GetPadded(1.f), radius);
   g.FillRoundRect(theme::kPanel, mPanel, radius);
-  float top = mPanel.T;
   if (!mCaption.empty()) {
     const IRECT bar = mPanel.GetFromTop(28.f * z);
     g.FillRoundRect(theme::kCaptionBar, bar, radius);
@@ -152,14 +197,12 @@ void IMessageBoxOverlay::Draw(IGraphics& g) {
     g.DrawLine(theme::kSeparator, bar.L, bar.B, bar.R, bar.B);
     const IText ct = theme::DialogText(g.GetDialogFontID(), theme::kCaptionFontSize * z, theme::kTextMuted);
     g.DrawText(ct, mCaption.c_str(), bar.GetPadded(-pad, 0.f, -pad, 0.f));
-    top = bar.B;
   }
   g.DrawRoundRect(theme::kPanelBorder, mPanel, radius, nullptr, 1.f);
-  const IText t = theme::DialogText(g.GetDialogFontID(), theme::kFontSize * z, theme::kText, EAlign::Near, EVAlign::Top);
-  float y = top + pad;
-  for (const std::string& line : mLines) {
-    g.DrawText(t, line.c_str(), IRECT(mPanel.L + pad, y, mPanel.R - pad, y + mLineHeight));
-    y += mLineHeight;
+  const IText t = GetLineText();
+  for (int i = 0; i < NLines(); ++i) {
+    const std::string line = GetLine(i);
+    g.DrawText(t, line.c_str(), GetLineRect(i));
   }
   for (int i = 0; i < NButtons(); ++i) {
     const IRECT b = GetButtonRect(i);

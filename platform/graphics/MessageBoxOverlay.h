@@ -22,6 +22,12 @@ class IMessageBoxOverlay : public IOverlay {
   EMsgBoxResult GetButtonResult(int i) const { return mButtons[i]; }
   const char* GetButtonLabel(int i) const;
   IRECT GetButtonRect(int i) const;
+  // The text as laid out at the current size: its lines, each line's box, and the panel.
+  int NLines() const;
+  std::string GetLine(int i) const;
+  IRECT GetLineRect(int i) const;
+  IText GetLineText() const;
+  IRECT GetPanelRect() const;
   // Closes the box with this answer and calls the completion.
   void Close(EMsgBoxResult result);
   bool IsClosed() const { return mClosed; }
@@ -36,6 +42,7 @@ class IMessageBoxOverlay : public IOverlay {
 
  private:
   void Layout() const;
+  float LayoutAt(float z, const IRECT& area) const;
   std::string mText, mCaption;
   EMsgBoxType mType;
   std::function<void(EMsgBoxResult)> mCompletion;
@@ -45,8 +52,13 @@ class IMessageBoxOverlay : public IOverlay {
   // Layout, computed from the text at the current size.
   mutable bool mLaidOut = false;
   mutable IRECT mPanel;
+  mutable float mPanelW = 0.f;
   mutable std::vector<std::string> mLines;
   mutable float mLineHeight = 0.f;
+  mutable float mZoom = 1.f;
+  mutable IRECT mLaidOutBounds;  // the editor's bounds and draw scale the layout was made for
+  mutable float mLaidOutScale = 0.f;    // the size the text fits at: the dialog zoom, less when it is long
+  mutable float mTextTop = 0.f;
 };
 
 }  // namespace iplug

@@ -37,4 +37,17 @@ inline bool IsPrintable(const std::string& s) {
   return !s.empty();
 }
 
+// Well-formed UTF-8: every lead byte followed by its continuation bytes, nothing beyond U+10FFFF.
+inline bool IsValid(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 && c >= 0xC2 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E && c <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if (!IsContinuation(s[i + k])) return false;
+    i += n;
+  }
+  return true;
+}
+
 }  // namespace iplug::utf8

@@ -50,10 +50,13 @@ void ProcessDoubleReplacingProc(AEffect* effect, double** inputs, double** outpu
   if (Vst2Instance* vst = FromEffect(effect)) vst->Process(inputs, outputs, nFrames, false);
 }
 
-// Copies text into a host buffer of `size` bytes, always terminated.
+// Copies text into a host buffer of `size` bytes, always terminated; a cut text ends on a
+// whole UTF-8 character.
 void CopyText(void* dst, const std::string& text, size_t size) {
   if (!dst || size == 0) return;
-  const size_t n = std::min(text.size(), size - 1);
+  size_t n = std::min(text.size(), size - 1);
+  if (n < text.size())
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   std::memcpy(dst, text.data(), n);
   static_cast<char*>(dst)[n] = '\0';
 }
@@ -139,18 +142,15 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
       delete wrapper;  // deletes this object too: nothing may touch it afterwards
       return 0;
     }
+    // Set-up requests: they wait for a block that a host runs meanwhile, and are refused from
+    // inside a block.
     case effSetSampleRate:
-      if (std::isfinite(opt) && opt > 0.f) mPlug.SetSampleRate(opt);
-      return 0;
     case effSetBlockSize:
-      if (value > 0 && value <= INT32_MAX) mPlug.SetBlockSize(static_cast<int>(value));
-      return 0;
     case effMainsChanged:
-      if (value)
-        Resume();
-      else
-        mPlug.OnActivate(false);
-      return 0;
+    case effSetSpeakerArrangement: {
+      ScopedSetup setup(mGuard);
+      return setup.Held() ? SetUp(opcode, value, ptr, opt) : 0;
+    }
 
     case effGetParamName:
     case effGetParamLabel:
@@ -218,9 +218,6 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
     case effCanDo:
       return CanDo(static_cast<const char*>(ptr));
 
-    case effSetSpeakerArrangement:
-      return SetSpeakerArrangement(reinterpret_cast<const VstSpeakerArrangement*>(value),
-                                   static_cast<const VstSpeakerArrangement*>(ptr));
     case effGetSpeakerArrangement:
       return GetSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement**>(value),
                                    static_cast<VstSpeakerArrangement**>(ptr));
@@ -251,10 +248,24 @@ void Vst2Instance::Open() {
   CallHost(kAudioMasterNeedIdle);  // the idle work (latency hand-over, automation) runs without an editor too
 }
 
-void Vst2Instance::Resume() {
-  AllocateBuffers();
-  mPlug.OnReset();
-  mPlug.OnActivate(true);
+VstIntPtr Vst2Instance::SetUp(int opcode, VstIntPtr value, void* ptr, float opt) {
+  switch (opcode) {
+    case effSetSampleRate:
+      if (std::isfinite(opt) && opt > 0.f) mPlug.SetSampleRate(opt);
+      return 0;
+    case effSetBlockSize:
+      if (value > 0 && value <= INT32_MAX) mPlug.SetBlockSize(static_cast<int>(value));
+      return 0;
+    case effMainsChanged:
+      if (value) mPlug.OnReset();
+      mPlug.OnActivate(value != 0);
+      return 0;
+    case effSetSpeakerArrangement:
+      return SetSpeakerArrangement(reinterpret_cast<const VstSpeakerArrangement*>(value),
+                                   static_cast<const VstSpeakerArrangement*>(ptr));
+    default:
+      return 0;
+  }
 }
 
 VstIntPtr Vst2Instance::CanDo(const char* what) const {

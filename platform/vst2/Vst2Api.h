@@ -13,11 +13,12 @@ constexpr int kEffIdle = 53;
 // Speaker type of a channel that is neither mono nor left or right.
 constexpr int kSpeakerTypeUndefined = 0x7fffffff;
 
-// Sizes of the text buffers hosts pass, terminator included. Parameter texts get 32 bytes:
-// hosts give at least that, and the longest parameter name here needs 29.
+// Room in the host's text buffers, terminator included: the most a plug-in may write. The
+// conventions name 8 bytes for parameter names and display texts, hosts give 24 and some give
+// no more; labels (units) keep to 8. Longer texts are cut.
 constexpr int kVst2EffectNameLen = 32;
 constexpr int kVst2VendorLen = 64;
-constexpr int kVst2ParamTextLen = 32;
+constexpr int kVst2ParamTextLen = 24;
 constexpr int kVst2LabelLen = 8;
 constexpr int kVst2ProgNameLen = 24;
 constexpr int kVst2HostNameLen = 256;

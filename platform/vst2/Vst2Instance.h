@@ -6,7 +6,9 @@
 #include "platform/EditorWindow.h"
 #include "platform/IByteChunk.h"
 #include "platform/IHostLink.h"
+#include "platform/ProcessGuard.h"
 #include "platform/vst2/IPlugVST2.h"
+#include "platform/os/ZeroedDoubles.h"
 #include "platform/vst2/Vst2Api.h"
 
 namespace iplug {
@@ -24,10 +26,11 @@ struct Vst2SpeakerArrangement {
 struct Vst2Instance final : IHostLink {
   Vst2Instance(IPlugVST2& wrapper, IPlugFormatBase& plug, audioMasterCallback host);
 
-  // Host thread (the UI thread for most requests; effSetSampleRate, effSetBlockSize and
-  // effMainsChanged come with processing off; effEditIdle is the idle tick): one dispatcher
-  // request. Requests that build chunks or buffers allocate; none waits on the audio thread.
-  // effClose deletes the wrapper and with it the plug-in and this object.
+  // Host thread (the UI thread for most requests; effSetSampleRate, effSetBlockSize,
+  // effMainsChanged and effSetSpeakerArrangement belong to a pause in processing, and wait for
+  // a block a host runs meanwhile to end; effEditIdle is the idle tick): one dispatcher
+  // request. Requests that build chunks allocate. effClose deletes the wrapper and with it the
+  // plug-in and this object.
   VstIntPtr Dispatch(int opcode, int index, VstIntPtr value, void* ptr, float opt);
 
   // --- IHostLink: any thread the plug-in calls from (the audio thread included). Calls the
@@ -37,11 +40,10 @@ struct Vst2Instance final : IHostLink {
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfLatencyChange(int latency) override;
 
-  // --- Audio thread (Vst2Process.cpp). Never allocates: works in blocks of the buffers' size.
+  // --- Audio thread (Vst2Process.cpp). Never allocates or waits: works in pieces of the
+  // buffers' size; a block that comes while a set-up request runs is silent.
   template <typename T>
   void Process(T** inputs, T** outputs, int nFrames, bool accumulate);
-  // Host thread, while processing is off: sizes the buffers for the host's block size.
-  void AllocateBuffers();
 
   // --- Chunks (Vst2Chunks.cpp), host thread. Results as the dispatcher returns them.
   VstIntPtr GetChunk(bool isProgram, void** data);
@@ -62,7 +64,8 @@ struct Vst2Instance final : IHostLink {
 
  private:
   void Open();
-  void Resume();
+  // A set-up request, holding mGuard.
+  VstIntPtr SetUp(int opcode, VstIntPtr value, void* ptr, float opt);
   VstIntPtr SetSpeakerArrangement(const VstSpeakerArrangement* in, const VstSpeakerArrangement* out);
   VstIntPtr GetSpeakerArrangement(VstSpeakerArrangement** in, VstSpeakerArrangement** out);
   VstIntPtr CanDo(const char* what) const;
@@ -77,10 +80,13 @@ struct Vst2Instance final : IHostLink {
   IByteChunk mHostChunk;  // the last chunk handed to the host; valid until the next request
   Vst2SpeakerArrangement mInArrangement, mOutArrangement;
 
-  // Double buffers the plug-in processes: mCapacity frames per channel.
-  std::vector<double> mInData, mOutData;
+  // Double buffers the plug-in processes: kMaxBlockFrames per channel, made once; a channel
+  // costs resident memory only for the frames the host's blocks reach.
+  void AllocateBuffers();
+  ZeroedDoubles mInData, mOutData;
   std::vector<double*> mIn, mOut;
   int mCapacity = 0;
+  ProcessGuard mGuard;  // set-up requests against the audio blocks
 };
 
 }  // namespace iplug

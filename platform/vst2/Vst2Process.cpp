@@ -5,24 +5,18 @@
 #include "platform/vst2/Vst2Instance.h"
 
 namespace iplug {
-namespace {
-
-// Most a single call to the plug-in processes; longer host blocks are split.
-constexpr int kMaxFramesPerCall = 8192;
-
-}  // namespace
 
 void Vst2Instance::AllocateBuffers() {
-  const int frames = std::clamp(mPlug.GetBlockSize(), 1, kMaxFramesPerCall);
-  if (frames == mCapacity) return;
+  const size_t frames = kMaxBlockFrames;
   const int nIn = mEffect.numInputs, nOut = mEffect.numOutputs;
-  mInData.assign(static_cast<size_t>(nIn) * frames, 0.0);
-  mOutData.assign(static_cast<size_t>(nOut) * frames, 0.0);
+  mInData = ZeroedDoubles(static_cast<size_t>(nIn) * frames);
+  mOutData = ZeroedDoubles(static_cast<size_t>(nOut) * frames);
+  if ((nIn > 0 && !mInData.data()) || (nOut > 0 && !mOutData.data())) return;  // no buffers: silent blocks
   mIn.resize(nIn);
   mOut.resize(nOut);
   for (int c = 0; c < nIn; ++c) mIn[c] = mInData.data() + static_cast<size_t>(c) * frames;
   for (int c = 0; c < nOut; ++c) mOut[c] = mOutData.data() + static_cast<size_t>(c) * frames;
-  mCapacity = frames;
+  mCapacity = kMaxBlockFrames;
 }
 
 void Vst2Instance::FetchTimeInfo() {
@@ -50,7 +44,13 @@ void Vst2Instance::FetchTimeInfo() {
 
 template <typename T>
 void Vst2Instance::Process(T** inputs, T** outputs, int nFrames, bool accumulate) {
-  if (nFrames <= 0 || mCapacity <= 0) return;
+  if (nFrames <= 0) return;
+  if (mCapacity <= 0 || !mGuard.TryBeginBlock()) {
+    // No buffers, or a host set-up request runs meanwhile: a silent block.
+    for (int c = 0; c < mEffect.numOutputs && outputs && !accumulate; ++c)
+      if (outputs[c]) std::fill(outputs[c], outputs[c] + nFrames, T(0));
+    return;
+  }
   FetchTimeInfo();
   const int nIn = std::min(mPlug.NInChansConnected(), mEffect.numInputs);
   const int nOut = std::min(mPlug.NOutChansConnected(), mEffect.numOutputs);
@@ -81,6 +81,7 @@ void Vst2Instance::Process(T** inputs, T** outputs, int nFrames, bool accumulate
     }
     done += n;
   }
+  mGuard.EndBlock();
 }
 
 template void Vst2Instance::Process<float>(float**, float**, int, bool);

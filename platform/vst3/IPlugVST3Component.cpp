@@ -105,6 +105,8 @@ tresult PLUGIN_API IPlugVST3Component::terminate() {
 }
 
 tresult PLUGIN_API IPlugVST3Component::setActive(TBool state) {
+  ScopedSetup setup(mGuard);
+  if (!setup.Held()) return kResultFalse;
   mInSetActive = true;
   tresult result = kResultOk;
   try {
@@ -163,6 +165,8 @@ tresult PLUGIN_API IPlugVST3Component::setState(IBStream* stream) {
 
 tresult PLUGIN_API IPlugVST3Component::setBusArrangements(sv::SpeakerArrangement* inputs, int32 numIns,
                                                           sv::SpeakerArrangement* outputs, int32 numOuts) {
+  ScopedSetup setup(mGuard);
+  if (!setup.Held()) return kResultFalse;
   try {
     return mProcessor.SetBusArrangements(*this, inputs, numIns, outputs, numOuts) ? kResultTrue : kResultFalse;
   } catch (...) {
@@ -180,15 +184,21 @@ uint32 PLUGIN_API IPlugVST3Component::getLatencySamples() {
 }
 
 tresult PLUGIN_API IPlugVST3Component::setupProcessing(sv::ProcessSetup& setup) {
+  ScopedSetup held(mGuard);
+  if (!held.Held()) return kResultFalse;
   return mProcessor.SetupProcessing(setup) ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API IPlugVST3Component::process(sv::ProcessData& data) {
   mAudioThread.store(std::this_thread::get_id(), std::memory_order_release);
   mOutputChanges = data.outputParameterChanges;
-  mProcessor.ProcessParameterChanges(data.inputParameterChanges);
-  mProcessor.PrepareProcessContext(data.processContext);
-  mProcessor.ProcessAudio(data, mBypass != 0);
+  if (mGuard.TryBeginBlock()) {
+    mProcessor.PrepareProcessContext(data.processContext);
+    mProcessor.ProcessAudio(data, mBypass != 0);
+    mGuard.EndBlock();
+  } else {
+    mProcessor.SkipAudio(data);  // a set-up call runs meanwhile
+  }
   mOutputChanges = nullptr;
   mAudioThread.store(std::thread::id{}, std::memory_order_release);
   return kResultOk;
@@ -278,11 +288,11 @@ tresult PLUGIN_API IPlugVST3Component::setParamNormalized(sv::ParamID id, sv::Pa
 void IPlugVST3Component::InformHostOfParamChange(int idx, double normalized) {
   if (idx < 0 || idx >= mPlug->NParams()) return;
   if (OnAudioThread()) {
-    // Inside process: an output parameter change of this block.
+    // Inside process: an output parameter change of this block, at the piece it came from.
     if (!mOutputChanges) return;
     int32 queueIdx = 0, pointIdx = 0;
     if (sv::IParamValueQueue* q = mOutputChanges->addParameterData(static_cast<sv::ParamID>(idx), queueIdx))
-      q->addPoint(0, normalized, pointIdx);
+      q->addPoint(mProcessor.PieceOffset(), normalized, pointIdx);
     return;
   }
   sv::IComponentHandler* handler = ComponentHandler();

@@ -8,6 +8,7 @@
 
 #include "platform/EditorWindow.h"
 #include "platform/IHostLink.h"
+#include "platform/ProcessGuard.h"
 #include "platform/Relaxed.h"
 #include "platform/vst3/IPlugVST3ProcessorBase.h"
 #include "platform/vst3/SingleComponentEffect.h"
@@ -49,7 +50,9 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
 
   // --- IAudioProcessor: set-up calls on the host main thread with processing off (they may
-  // allocate and take the reset lock); process on the audio thread (no allocation, no waiting).
+  // allocate and take the reset lock; one that comes while a block runs waits for its end, and
+  // one from inside process is refused); process on the audio thread (no allocation, no
+  // waiting: a block that comes while a set-up runs is silent). setActive is a set-up call too.
   Steinberg::tresult PLUGIN_API setBusArrangements(sv::SpeakerArrangement* inputs, Steinberg::int32 numIns,
                                                    sv::SpeakerArrangement* outputs, Steinberg::int32 numOuts) override;
   Steinberg::tresult PLUGIN_API canProcessSampleSize(Steinberg::int32 symbolicSampleSize) override;
@@ -107,6 +110,7 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
 
   std::unique_ptr<IPlugFormatBase> mPlug;
   IPlugVST3ProcessorBase mProcessor;
+  ProcessGuard mGuard;  // set-up calls against the audio blocks
   Relaxed<int> mBypass{0};  // the state's bypass word; the audio passes unchanged while set
   std::atomic<std::thread::id> mAudioThread{};
   sv::IParameterChanges* mOutputChanges = nullptr;  // audio thread only, inside process

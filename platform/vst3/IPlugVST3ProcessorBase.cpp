@@ -1,6 +1,7 @@
 #include "platform/vst3/IPlugVST3ProcessorBase.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace iplug::vst3 {
@@ -32,6 +33,10 @@ IPlugVST3ProcessorBase::IPlugVST3ProcessorBase(IPlugFormatBase& plug) : mPlug(pl
   mOut.resize(std::max(0, plug.MaxNChannels(false)));
   mInPtrs.resize(mIn.size());
   mOutPtrs.resize(mOut.size());
+  // Made once: a set-up never replaces what a block (even one a host runs meanwhile) uses.
+  for (auto* list : {&mIn, &mOut})
+    for (Connection& c : *list) c.scratch.assign(kMaxBlockFrames, 0.0);
+  DisconnectAll();
 }
 
 void IPlugVST3ProcessorBase::SetupBuses(SingleComponentEffect& effect) {
@@ -118,32 +123,32 @@ bool IPlugVST3ProcessorBase::SetBusArrangements(SingleComponentEffect& effect, c
 bool IPlugVST3ProcessorBase::SetupProcessing(const sv::ProcessSetup& setup) {
   if (setup.maxSamplesPerBlock <= 0 || !(setup.sampleRate > 0.0)) return false;
   if (setup.symbolicSampleSize != sv::kSample32 && setup.symbolicSampleSize != sv::kSample64) return false;
-  try {
-    for (auto* list : {&mIn, &mOut})
-      for (Connection& c : *list) c.scratch.assign(setup.maxSamplesPerBlock, 0.0);
-    mSilence.assign(setup.maxSamplesPerBlock, 0.0);
-  } catch (...) {
-    return false;
-  }
   mSampleSize = setup.symbolicSampleSize;
-  mMaxBlock = setup.maxSamplesPerBlock;
+  mMaxBlock = std::min<int>(setup.maxSamplesPerBlock, kMaxBlockFrames);
   DisconnectAll();
   mPlug.SetSampleRate(setup.sampleRate);
   mPlug.SetBlockSize(setup.maxSamplesPerBlock);
   return true;
 }
 
-void IPlugVST3ProcessorBase::ProcessParameterChanges(sv::IParameterChanges* changes) {
+void IPlugVST3ProcessorBase::ProcessParameterChanges(sv::IParameterChanges* changes, int from, int to) {
   if (!changes) return;
   const int32 n = changes->getParameterCount();
   for (int32 i = 0; i < n; ++i) {
     sv::IParamValueQueue* queue = changes->getParameterData(i);
     if (!queue) continue;
-    const int32 points = queue->getPointCount();
-    if (points <= 0) continue;
     int32 offset = 0;
     sv::ParamValue value = 0.0;
-    if (queue->getPoint(points - 1, offset, value) != kResultOk) continue;
+    bool found = false;
+    for (int32 p = queue->getPointCount() - 1; p >= 0 && !found; --p) {
+      int32 o = 0;
+      sv::ParamValue v = 0.0;
+      if (queue->getPoint(p, o, v) != kResultOk || o < from || o >= to) continue;
+      offset = std::max(0, o - std::max(from, 0));
+      value = v;
+      found = true;
+    }
+    if (!found) continue;
     const sv::ParamID id = queue->getParameterId();
     IParam* param = mPlug.GetParam(static_cast<int>(id));
     if (!param || id >= static_cast<sv::ParamID>(mPlug.NParams())) continue;
@@ -240,12 +245,39 @@ void IPlugVST3ProcessorBase::ProcessChunk(sv::ProcessData& data, bool bypassed, 
 }
 
 void IPlugVST3ProcessorBase::ProcessAudio(sv::ProcessData& data, bool bypassed) {
-  if (data.numSamples <= 0 || mMaxBlock <= 0) return;
-  if (data.symbolicSampleSize != mSampleSize) return;  // not what was set up
+  const int maxBlock = mMaxBlock;
+  // A parameter flush without audio, or audio not as set up: only the changes apply.
+  if (data.numSamples <= 0 || maxBlock <= 0 || data.symbolicSampleSize != mSampleSize) {
+    ProcessParameterChanges(data.inputParameterChanges);
+    return;
+  }
   for (int b = 0; data.outputs && b < data.numOutputs; ++b) data.outputs[b].silenceFlags = 0;
-  // A host that sends more than it announced is served in pieces of the prepared size.
-  for (int offset = 0; offset < data.numSamples; offset += mMaxBlock)
-    ProcessChunk(data, bypassed, offset, std::min(mMaxBlock, data.numSamples - offset));
+  // A block longer than a piece is served piece by piece, each after the changes that fall in
+  // it (those before the block in the first, those after it in the last).
+  for (int offset = 0; offset < data.numSamples; offset += maxBlock) {
+    const int n = std::min(maxBlock, data.numSamples - offset);
+    const bool last = offset + n >= data.numSamples;
+    ProcessParameterChanges(data.inputParameterChanges, offset == 0 ? INT32_MIN : offset,
+                            last ? INT32_MAX : offset + n);
+    mPieceOffset = offset;
+    ProcessChunk(data, bypassed, offset, n);
+  }
+  mPieceOffset = 0;
+}
+
+void IPlugVST3ProcessorBase::SkipAudio(sv::ProcessData& data) {
+  ProcessParameterChanges(data.inputParameterChanges);
+  if (data.numSamples <= 0 || !data.outputs) return;
+  const bool use64 = data.symbolicSampleSize == sv::kSample64;
+  for (int b = 0; b < data.numOutputs; ++b) {
+    sv::AudioBusBuffers& bus = data.outputs[b];
+    for (int32 c = 0; c < bus.numChannels; ++c) {
+      if (use64 && bus.channelBuffers64 && bus.channelBuffers64[c])
+        std::fill_n(bus.channelBuffers64[c], data.numSamples, 0.0);
+      else if (!use64 && bus.channelBuffers32 && bus.channelBuffers32[c])
+        std::fill_n(bus.channelBuffers32[c], data.numSamples, 0.f);
+    }
+  }
 }
 
 bool IPlugVST3ProcessorBase::IsConnected(bool input, int channel) const {

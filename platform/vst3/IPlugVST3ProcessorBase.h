@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/IPlugFormats.h"
+#include "platform/Relaxed.h"
 #include "platform/vst3/SingleComponentEffect.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
@@ -25,16 +26,24 @@ class IPlugVST3ProcessorBase {
   int FindIOConfig(const sv::SpeakerArrangement* inputs, int numIns, const sv::SpeakerArrangement* outputs,
                    int numOuts) const;
 
-  // Host main thread, while inactive: sample rate, block size, precision; allocates the scratch.
+  // Host main thread, while inactive: sample rate, block size, precision. Allocates nothing:
+  // the scratch has its fixed size.
   bool SetupProcessing(const sv::ProcessSetup& setup);
   int SymbolicSampleSize() const { return mSampleSize; }
 
-  // Audio thread: host parameter changes of the block, applied before it as kHost.
-  void ProcessParameterChanges(sv::IParameterChanges* changes);
+  // Audio thread: host parameter changes of the block, applied as kHost: of each parameter the
+  // last point with a sample offset in [from, to).
+  void ProcessParameterChanges(sv::IParameterChanges* changes, int from = INT32_MIN, int to = INT32_MAX);
   // Audio thread: the host's transport for the block.
   void PrepareProcessContext(const sv::ProcessContext* context);
-  // Audio thread: one block; with bypass the inputs pass to the outputs unchanged.
+  // Audio thread: one block with its parameter changes, in pieces of at most kMaxBlockFrames
+  // (each piece after the changes that fall in it); with bypass the inputs pass to the
+  // outputs unchanged.
   void ProcessAudio(sv::ProcessData& data, bool bypassed);
+  // Audio thread: a block that must not run: its parameter changes apply, its outputs are silent.
+  void SkipAudio(sv::ProcessData& data);
+  // Audio thread, inside ProcessAudio: the first frame of the piece being processed.
+  int PieceOffset() const { return mPieceOffset; }
 
   bool IsConnected(bool input, int channel) const;
 
@@ -51,11 +60,11 @@ class IPlugVST3ProcessorBase {
   void ProcessChunk(sv::ProcessData& data, bool bypassed, int frameOffset, int nFrames);
 
   IPlugFormatBase& mPlug;
-  int mSampleSize = sv::kSample32;
-  int mMaxBlock = 0;
-  std::vector<Connection> mIn, mOut;
+  Relaxed<int> mSampleSize{sv::kSample32};
+  Relaxed<int> mMaxBlock{0};  // frames per piece: the host's announced block, at most kMaxBlockFrames
+  int mPieceOffset = 0;
+  std::vector<Connection> mIn, mOut;  // each with kMaxBlockFrames of scratch
   std::vector<double*> mInPtrs, mOutPtrs;
-  std::vector<double> mSilence;  // read by unconnected inputs
 };
 
 // The default arrangement for a channel count: mono, stereo, else the first n speakers.

@@ -10,8 +10,12 @@ using namespace layout;
 
 namespace {
 
-constexpr double kLabelSize = 10.5;
+// Captions: capitals at least 8 px high at scale 1.0 (Roboto Condensed's capitals are 0.71 em).
+constexpr double kLabelSize = 12;
 constexpr double kLabelGap = 7;  // from a control's edge to the middle of its caption
+// A knob's caption sits in the open bottom of its own arc, so it names that knob and not the
+// next one down: its middle this far below the knob's top.
+constexpr double kKnobCaptionDrop = 40.5;
 
 void Window(cairo_t* cr) {
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, kEditorHeight);
@@ -37,11 +41,12 @@ void Panel(cairo_t* cr, double x, double y, double w, double h) {
 }
 
 void Caption(cairo_t* cr, const Fonts& f, double cx, double cy, const char* text) {
-  Text(cr, f.condensed, kLabelSize, cx, cy, text, Align::Centre, col::kLabel, 1.0, 0.4);
+  Text(cr, f.condensed, kLabelSize, cx, cy, text, Align::Centre, col::kLabel, 1.0, 0.2);
 }
 
-void CaptionAbove(cairo_t* cr, const Fonts& f, const GlobalControl& c) {
-  if (c.label) Caption(cr, f, c.x + c.bitmap->frameW / 2.0, c.y - kLabelGap, c.label);
+// shift: moves the caption sideways, where two captions side by side would touch.
+void CaptionAbove(cairo_t* cr, const Fonts& f, const GlobalControl& c, double shift = 0) {
+  if (c.label) Caption(cr, f, c.x + c.bitmap->frameW / 2.0 + shift, c.y - kLabelGap, c.label);
 }
 
 const GlobalControl& Global(int param) {
@@ -63,20 +68,31 @@ void TitleRow(cairo_t* cr, const Fonts& f, double right) {
 
 void Brand(cairo_t* cr, const Fonts& f, double x) {
   Panel(cr, x, 8, 868 - x, 34);
-  Text(cr, f.condensed, 11, 858, 25, "AUTOMATIC SPEECH MIXER", Align::Right, col::kLabel, 1.0, 1.2);
-  SetColour(cr, col::kAccent);
-  cairo_rectangle(cr, x + 10, 20, 3, 10);
-  cairo_fill(cr);
+  Text(cr, f.condensed, kLabelSize, 858, 25, "AUTOMATIC SPEECH MIXER", Align::Right, col::kLabel, 1.0, 1.2);
 }
 
+// The preset menu: a name field around the name's own box, and beside it the drop-down arrow.
 void PresetBox(cairo_t* cr) {
   const Rect& r = kPresetMenuRect;
+  const double split = kPresetTextRect.r + (kPresetTextRect.l - r.l);  // the name box centred in its field
   RoundedRect(cr, r.l + 0.5, r.t + 0.5, r.r - r.l - 1, r.b - r.t - 1, 3);
   SetColour(cr, col::kInset);
   cairo_fill_preserve(cr);
   SetColour(cr, Hex(0x39414b));
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
+  SetColour(cr, Hex(0x5a6573));  // strong enough to show at scale 0.5
+  cairo_set_line_width(cr, 1.4);
+  cairo_move_to(cr, split + 0.5, r.t + 1);
+  cairo_line_to(cr, split + 0.5, r.b - 1);
+  cairo_stroke(cr);
+  const double ax = (split + r.r) / 2.0, ay = (r.t + r.b) / 2.0;
+  SetColour(cr, col::kAccent);
+  cairo_move_to(cr, ax - 4, ay - 2.5);
+  cairo_line_to(cr, ax + 4, ay - 2.5);
+  cairo_line_to(cr, ax, ay + 2.5);
+  cairo_close_path(cr);
+  cairo_fill(cr);
 }
 
 void Strip(cairo_t* cr, const Fonts& f, int i) {
@@ -86,7 +102,8 @@ void Strip(cairo_t* cr, const Fonts& f, int i) {
   for (const StripControl& c : kStripControls) {
     if (!c.label) continue;
     double cx = x0 + c.dx + c.bitmap->frameW / 2.0;
-    Caption(cr, f, cx, c.y + c.bitmap->frameH + kLabelGap - 1, c.label);
+    double cy = c.kind == Kind::Knob ? c.y + kKnobCaptionDrop : c.y + c.bitmap->frameH + kLabelGap - 1;
+    Caption(cr, f, cx, cy, c.label);
   }
   // The dB scale left of the input meter; ticks between the scale and the meter.
   const StripControl& in = kStripControls[8];
@@ -98,8 +115,9 @@ void Strip(cairo_t* cr, const Fonts& f, int i) {
 
 void MainSection(cairo_t* cr, const Fonts& f) {
   Panel(cr, 780, 117, 88, 430);
-  for (int p : {kWriteAutomation, kMultiChannelOutput, kChannelCount, kGroupNumber, kMainVolume_db})
-    CaptionAbove(cr, f, Global(p));
+  CaptionAbove(cr, f, Global(kWriteAutomation), -2);
+  CaptionAbove(cr, f, Global(kMultiChannelOutput), 2);
+  for (int p : {kChannelCount, kGroupNumber, kMainVolume_db}) CaptionAbove(cr, f, Global(p));
   Caption(cr, f, (kMainMeterXL + kMainMeterXR + bmp::kMeter.frameW) / 2.0, kMeterY - 2 * kLabelGap, "MAIN OUT");
   DrawMeterScale(cr, f, kMainMeterXL - 3, kMeterY, Align::Right);
   double below = kMeterY + bmp::kMeter.frameH + kLabelGap - 1;
@@ -121,23 +139,24 @@ void DrawMixerBackground(cairo_t* cr, const Fonts& f) {
   Panel(cr, 496, 46, 372, 62);
   for (int p : {kBalanceStrength, kNoiseGate_db, kModeratorAtt_db, kAttack_pct, kHold_pct, kRelease_pct})
     CaptionAbove(cr, f, Global(p));
-  Text(cr, f.condensed, 10, 528, 72, "MIX", Align::Centre, col::kHeading, 1.0, 0.8);
-  Text(cr, f.condensed, 10, 528, 85, "ENVELOPE", Align::Centre, col::kHeading, 1.0, 0.8);
+  Text(cr, f.condensed, kLabelSize, 528, 71, "MIX", Align::Centre, col::kHeading, 1.0, 0.6);
+  Text(cr, f.condensed, kLabelSize, 528, 86, "ENVELOPE", Align::Centre, col::kHeading, 1.0, 0.3);
 
   for (int i = 0; i < 8; ++i) Strip(cr, f, i);
   MainSection(cr, f);
 
-  Text(cr, f.condensed, 10.5, 10, 563,
-       "IN: channel input   OUT: after mixing   cyan mark: noise gate   PRIO: mix gain", Align::Left,
-       col::kDim, 1.0, 0.3);
+  Text(cr, f.condensed, kLabelSize, 10, 563,
+       "IN: channel input   OUT: after mixing   cyan mark: noise gate   PRIO: mix gain   "
+       "M: mute   S: solo   L+R: mono   BYP: bypass   INACTIVE: no input or beyond CHANNELS",
+       Align::Left, col::kLabel);
 }
 
 void DrawSendBackground(cairo_t* cr, const Fonts& f) {
   Window(cr);
   Panel(cr, 6, 8, 178, 539);
   CaptionAbove(cr, f, Global(kPluginMode));
-  Text(cr, f.regular, 10.5, 18, 67, "The speaker's channel", Align::Left, col::kLabel);
-  Text(cr, f.regular, 10.5, 18, 82, "in the mixer: 1 to 32", Align::Left, col::kLabel);
+  Text(cr, f.regular, 11.5, 18, 67, "The speaker's channel", Align::Left, col::kLabel);
+  Text(cr, f.regular, 11.5, 18, 83, "in the mixer: 1 to 32", Align::Left, col::kLabel);
   TitleRow(cr, f, 348);
   Brand(cr, f, 354);
 
@@ -191,19 +210,25 @@ void DrawGroupLabel(cairo_t* cr, const Fonts& f, int group) {
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     std::string n = std::to_string(8 * group + i + 1);
-    Text(cr, f.bold, n.size() > 1 ? 11 : 12, x + 11, 11, n, Align::Centre, Hex(0xffffff));
+    Text(cr, f.bold, 12, x + 11, 11, n, Align::Centre, Hex(0xffffff));
   }
 }
 
+// A veil over a strip whose channel takes no part in the mix: it has no input, or it lies beyond
+// the channel count. The word runs down the strip's right margin, beside the knobs and their
+// captions, so it covers no control.
 void DrawOverlay(cairo_t* cr, const Fonts& f) {
   const double w = bmp::kOverlay.frameW, h = bmp::kOverlay.frameH;
   RoundedRect(cr, 0, 0, w, h, 5);
   SetColour(cr, Hex(0x07090b), 0.80);
   cairo_fill(cr);
+  const StripControl& pan = kStripControls[7];
+  const StripControl& ovl = kStripControls[15];
+  const double margin = pan.dx + pan.bitmap->frameW - ovl.dx;  // right of the knob column
   cairo_save(cr);
-  cairo_translate(cr, w / 2, h / 2 - 40);
+  cairo_translate(cr, (margin + w) / 2 + 1, 95);
   cairo_rotate(cr, -M_PI / 2);
-  Text(cr, f.bold, 15, 0, 0, "NO INPUT", Align::Centre, col::kLabel, 0.75, 3);
+  Text(cr, f.condensed, kLabelSize, 0, 0, "INACTIVE", Align::Centre, col::kLabel, 1.0, 1.2);
   cairo_restore(cr);
 }
 

@@ -29,7 +29,8 @@ const Rgb kButtonEdge = Hex(0x3a414b);
 }  // namespace
 
 void DrawKnob(cairo_t* cr, double v, bool bipolar) {
-  const double c = 21, rArc = 18, rBody = 13.5;
+  // The arc leaves its bottom open for the caption on the background below.
+  const double c = 21, rArc = 17, rBody = 13;
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_width(cr, 3);
   SetColour(cr, Hex(0x2b3139));
@@ -106,7 +107,7 @@ void DrawPill(cairo_t* cr, const Fonts& f, bool on) {
   cairo_arc(cr, kx, h / 2, 6, 0, 2 * M_PI);
   SetColour(cr, on ? Hex(0xeafff2) : Hex(0x59626d));
   cairo_fill(cr);
-  Text(cr, f.bold, 8, on ? 13 : 26, h / 2, on ? "ON" : "OFF", Align::Centre,
+  Text(cr, f.condensed, 11.3, on ? 14 : 26.5, h / 2, on ? "ON" : "OFF", Align::Centre,
        on ? Hex(0xffffff) : col::kLabel);
 }
 
@@ -147,10 +148,16 @@ void DrawTextButton(cairo_t* cr, const Fonts& f, double w, double h, const char*
   ButtonBody(cr, w, h, on ? onColour : kButtonOff, on ? Mix(onColour, Hex(0xffffff), 0.35) : kButtonEdge);
   double luminance = 0.3 * onColour.r + 0.59 * onColour.g + 0.11 * onColour.b;
   Rgb ink = on ? (luminance > 0.6 ? Hex(0x15181c) : Hex(0xffffff)) : col::kLabel;
-  double size = h > 26 ? 12 : 8.5;
+  // Capitals at least 8 px high: a word too wide for the button is narrowed, never made smaller.
+  const double size = h > 26 ? 12.5 : 12;
   cairo_font_face_t* face = h > 26 ? f.bold : f.condensed;
-  while (TextWidth(cr, face, size, text) > w - 4 && size > 6) size -= 0.25;
-  Text(cr, face, size, w / 2, h / 2, text, Align::Centre, ink);
+  const double room = w - 5, width = TextWidth(cr, face, size, text);
+  const double squeeze = width > room ? room / width : 1.0;
+  cairo_save(cr);
+  cairo_translate(cr, w / 2, 0);
+  cairo_scale(cr, squeeze, 1.0);
+  Text(cr, face, size, 0, h / 2, text, Align::Centre, ink);
+  cairo_restore(cr);
 }
 
 void DrawGlyphButton(cairo_t* cr, Glyph glyph, double w, double h, bool hover) {
@@ -185,18 +192,22 @@ void DrawGlyphButton(cairo_t* cr, Glyph glyph, double w, double h, bool hover) {
       cairo_stroke(cr);
       break;
     case Glyph::Update: {
-      // A circular arrow: "look for a newer version".
-      double cx = w / 2, cy = h / 2;
-      SetColour(cr, hover ? col::kAccent : col::kDim);
+      // An arrow down onto a tray: "get the newer version".
+      const double cx = w / 2, top = h / 2 - 7, tip = h / 2 + 3, tray = h / 2 + 7;
+      SetColour(cr, hover ? col::kAccent : col::kLabel);
       cairo_set_line_width(cr, 1.6);
-      cairo_arc(cr, cx, cy, 4, -0.3 * M_PI, 1.45 * M_PI);
+      cairo_move_to(cr, cx, top);
+      cairo_line_to(cr, cx, tip - 1);
       cairo_stroke(cr);
-      double ex = cx + 4 * std::cos(-0.3 * M_PI), ey = cy + 4 * std::sin(-0.3 * M_PI);
-      cairo_move_to(cr, ex + 2.6, ey - 1.2);
-      cairo_line_to(cr, ex - 0.4, ey - 2.6);
-      cairo_line_to(cr, ex + 0.4, ey + 1.4);
-      cairo_close_path(cr);
-      cairo_fill(cr);
+      cairo_move_to(cr, cx - 3.6, tip - 3.6);
+      cairo_line_to(cr, cx, tip);
+      cairo_line_to(cr, cx + 3.6, tip - 3.6);
+      cairo_stroke(cr);
+      cairo_move_to(cr, cx - 4.5, tray - 2.5);
+      cairo_line_to(cr, cx - 4.5, tray);
+      cairo_line_to(cr, cx + 4.5, tray);
+      cairo_line_to(cr, cx + 4.5, tray - 2.5);
+      cairo_stroke(cr);
       break;
     }
     case Glyph::Resize:

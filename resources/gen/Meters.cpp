@@ -74,10 +74,10 @@ void DrawMeterMark(cairo_t* cr, int frame) {
 void DrawMeterScale(cairo_t* cr, const Fonts& f, double x, double y, Align align) {
   for (int db = 0; db <= 60; db += 10) {
     double ty = y + db * kSegPitch;
-    if (ty < y + 3) ty = y + 3;
-    if (ty > y + kMeterH - 3) ty = y + kMeterH - 3;
+    if (ty < y + 4) ty = y + 4;
+    if (ty > y + kMeterH - 4) ty = y + kMeterH - 4;
     std::string s = db == 0 ? "0" : "-" + std::to_string(db);
-    Text(cr, f.condensed, 9, x, ty, s, align, col::kLabel);
+    Text(cr, f.condensed, 11.5, x, ty, s, align, col::kLabel);
   }
 }
 

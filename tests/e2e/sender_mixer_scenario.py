@@ -73,11 +73,16 @@ def normalised(name, plain):
 
 class SenderMixerScenario:
     """Mixed into a unittest.TestCase that sets `kind` (Ardour's plug-in kind), `path` (the built
-    deliverable) and `host_value(name, plain)` (the value the host passes for a plain value)."""
+    deliverable) and `host_value(name, plain)` (the value the host passes for a plain value); it may
+    set `host_name(name)` (the name the host shows)."""
     kind = path = None
 
     def plugin(self, params):
-        return Plugin(self.kind, NAME, {n: self.host_value(n, v) for n, v in params.items()})
+        return Plugin(self.kind, NAME, {self.host_name(n): self.host_value(n, v) for n, v in params.items()})
+
+    def host_name(self, name):
+        """The parameter's name as the host shows it."""
+        return name
 
     def mix(self, mode):
         names = list(SPEAKERS)

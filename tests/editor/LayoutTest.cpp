@@ -80,9 +80,9 @@ TEST(EditorLayout, GlobalControlsAtTheirIndices) {
       {C::Knob, 320, 61, "KnobCntrl2.png", 101, 7, "Channel noise gate, dbFS", 6},
       {C::Popup, 18, 80, "mixermode.png", 4, 8, "Mix mode: off/auto/auto balanced/priority", 0},
       {C::Knob, 418, 61, "KnobCntrl2.png", 101, 9, "Moderator attenuation, dB", 6},
-      {C::Knob, 561, 61, "KnobCntrl2.png", 101, 10, "Mix envelope attack time, ms", 6},
-      {C::Knob, 660, 61, "KnobCntrl2.png", 101, 11, "Mix envelope hold time, ms", 6},
-      {C::Knob, 758, 61, "KnobCntrl2.png", 101, 12, "Mix envelope release time, ms", 6},
+      {C::Knob, 561, 61, "KnobCntrl2.png", 101, 10, "Mix envelope attack time, s", 6},
+      {C::Knob, 660, 61, "KnobCntrl2.png", 101, 11, "Mix envelope hold time, s", 6},
+      {C::Knob, 758, 61, "KnobCntrl2.png", 101, 12, "Mix envelope release time, s", 6},
       {C::Knob, 221, 61, "KnobCntrl3.png", 101, 13, "Mixing balance strength, weak/normal/strong", 4},
       {C::Switch, 796, 126, "automation.png", 2, 14, "Toggle automation data, off/on", 0},
       {C::Switch, 828, 126, "multichannelbutton.png", 2, 16, "Toggle multichannel output, off/on", 0},
@@ -98,6 +98,20 @@ TEST(EditorLayout, GlobalControlsAtTheirIndices) {
   EXPECT_EQ(ed.plug->mBackgroundIdx, 38);
   EXPECT_EQ(ed.plug->mSendBackgroundIdx, 39);
   EXPECT_EQ(ed.plug->mGroupOverlayIdx, 55);
+}
+
+// A knob's tooltip that ends in a unit names the unit its value is shown in.
+TEST(EditorLayout, KnobTooltipsNameTheValuesUnit) {
+  LaidOutEditor ed;
+  for (int i = 0; i < ed.g->NControls(); ++i) {
+    const auto* knob = dynamic_cast<const IBKnobMultiControlKd*>(ed.At(i));
+    if (!knob) continue;
+    const std::string tip = knob->GetTooltip(), label = knob->GetParam()->GetLabel();
+    const std::string unit = tip.substr(tip.rfind(", ") + 2);
+    if (unit == "s" || unit == "ms" || label == "s") {
+      EXPECT_EQ(unit, label) << tip;
+    }
+  }
 }
 
 TEST(EditorLayout, HiddenParameterControlsComeFirst) {

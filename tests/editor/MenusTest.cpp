@@ -12,6 +12,7 @@
 #include "platform/graphics/PopupMenuControl.h"
 #include "platform/graphics/URLLauncher.h"
 #include "tests/editor/EditorRig.h"
+#include "tests/editor/LaidOutEditor.h"
 
 namespace varnolt {
 namespace {
@@ -412,6 +413,50 @@ TEST_F(Menus, PresetNameTurnsWhiteOnHover) {
   EXPECT_LT(normal, 170);
   ed.g->OnMouseOver(450, 25, IMouseMod());
   EXPECT_GT(brightest(), 240);
+}
+
+
+// The changelog and the version-check page are pages of one site: the maker's.
+TEST(PluginMenuAddresses, ChangelogAndVersionCheckOnOneSite) {
+  std::vector<std::string> opened;
+  iplug::SetURLLauncher([&](const std::vector<std::string>& argv) {
+    opened.push_back(argv.at(1));
+    return true;
+  });
+  {
+    test::LaidOutEditor ed;
+    ed.plug->OnUIOpen();
+    auto tick = [&] {
+      ed.plug->OnIdle();
+      ed.g->OnTick();
+    };
+    const IRECT button = ed.g->GetControlWithTag(kCtrlTagPluginMenu)->GetRECT();
+    ed.g->OnMouseDown(button.MW(), button.MH(), kLeft);
+    ed.g->OnMouseUp(button.MW(), button.MH(), kLeft);
+    tick();
+    const auto* info = dynamic_cast<IBInfoMenuKd*>(ed.g->GetControlWithTag(kCtrlTagPluginMenu));
+    ASSERT_NE(info, nullptr);
+    int changelog = -1;
+    for (int i = 0; i < info->GetMenu().NItems(); ++i)
+      if (info->GetMenu().GetItem(i)->GetText() == "Changelog ...") changelog = i;
+    const IRECT item = ed.g->GetPopupMenuControl()->GetItemRect(0, changelog);
+    ed.g->OnMouseOver(item.MW(), item.MH(), IMouseMod());
+    ed.g->OnMouseDown(item.MW(), item.MH(), kLeft);
+    ed.g->OnMouseUp(item.MW(), item.MH(), kLeft);
+    ed.plug->OnParamChange(kCmdCheckUpdate, iplug::kUI, -1);
+    tick();
+    ed.plug->OnUIClose();
+  }
+  iplug::SetURLLauncher(nullptr);
+  ASSERT_EQ(opened.size(), 2u);
+  auto site = [](const std::string& url) {
+    const size_t start = url.find("://") + 3;
+    return url.substr(0, url.find('/', start));
+  };
+  EXPECT_EQ(opened[0].find("https://"), 0u) << opened[0];
+  EXPECT_NE(opened[0].find("#Changelog"), std::string::npos) << opened[0];
+  EXPECT_NE(opened[1].find("productversioncheck?"), std::string::npos) << opened[1];
+  EXPECT_EQ(site(opened[0]), site(opened[1]));
 }
 
 }  // namespace

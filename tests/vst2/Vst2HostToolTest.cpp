@@ -56,7 +56,7 @@ TEST_F(Vst2HostTool, ParamsListNamesUnitsAndDisplayTexts) {
   ASSERT_EQ(r.exitCode, 0) << r.out;
   for (const char* line : {"count: 309\n", "\n2\tPlugin Mode\t\t0\t0.000000\tInt. Mixer\t", "\n7\tNoiseGate\tdBFS\t",
                            "\n14\tWrite Automation Off/On\t\t0\t0.000000\tOff\t",
-                           "\n306\tPropagate sender gain Off/On\t", "\n304\tOUT:Ch32 Strength\tdB\t0\t0.000000\t-144.0\t"})
+                           "\n306\tPropagate sender gain O\t", "\n304\tOUT:Ch32 Strength\tdB\t0\t0.000000\t-144.0\t"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "tests/vst2/FakeVst2Host.h"
 
@@ -100,7 +101,7 @@ TEST(Vst2Params, NamesLabelsAndDisplayTexts) {
       {kChannelCount, -1.f, "Channel Count", "", "8"},
       {kNoiseGate_db, 0.f, "NoiseGate", "dBFS", "-INF"},
       {kMainVolume_db, 1.f, "Main Volume", "dB", "24.0"},
-      {kPropagateSenderGain, 1.f, "Propagate sender gain Off/On", "", "On"},
+      {kPropagateSenderGain, 1.f, "Propagate sender gain O", "", "On"},
       {kOutStrength_db0, -1.f, "OUT:Ch01 Strength", "dB", "-144.0"},
       {kOutStrength_db0 + 31, -1.f, "OUT:Ch32 Strength", "dB", "-144.0"},
   };
@@ -264,25 +265,43 @@ TEST(Vst2BadInput, NullPointersAndIndicesOutOfRangeAreRefused) {
   p.effect->processReplacing(nullptr, nullptr, nullptr, 64);
 }
 
-TEST(Vst2BadInput, TextsNeverRunPastTheirBuffers) {
+// Every text request against a buffer of exactly the room the VST2 conventions give it, with
+// one guard byte behind: the text ends inside the room and the guard stays. Parameter texts get
+// 24 bytes (the formal limit is 8, hosts give 24), labels 8, program names 24, the effect name
+// 32 and vendor and product strings 64.
+TEST(Vst2BadInput, TextsStayInsideTheRoomTheConventionsGive) {
   FakeVst2Host host;
   Vst2Plug p;
-  // Each request's text room: parameter texts 32, labels 8, effect name 32, program name 24.
-  const std::pair<int, int> cases[] = {{effGetParamName, 32}, {effGetParamDisplay, 32}, {effGetParamLabel, 8},
-                                       {effGetEffectName, 32}, {effGetVendorString, 64}, {effGetProgramName, 24}};
   char longName[100];
   std::memset(longName, 'x', sizeof longName - 1);
   longName[sizeof longName - 1] = '\0';
   p.Dispatch(effSetProgramName, 0, 0, longName);
-  p.plug->GetParam(kPropagateSenderGain)->Set(1);
-  for (auto [opcode, room] : cases) {
-    char buf[128];
-    std::memset(buf, 0x7f, sizeof buf);
-    p.Dispatch(opcode, kPropagateSenderGain, 0, buf);
-    EXPECT_LT(std::strlen(buf), static_cast<size_t>(room)) << opcode;
-    for (int i = room; i < 128; ++i) ASSERT_EQ(buf[i], 0x7f) << opcode << " wrote byte " << i;
+  struct Case {
+    const char* what;
+    int opcode;
+    int index;
+    size_t room;  // bytes, terminator included
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"longest parameter name", effGetParamName, kPropagateSenderGain, 24, "Propagate sender gain O"},
+      {"output strength name", effGetParamName, kOutStrength_db0 + 31, 24, "OUT:Ch32 Strength"},
+      {"parameter display", effGetParamDisplay, kPluginMode, 24, "Int. Mixer"},
+      {"parameter label", effGetParamLabel, kNoiseGate_db, 8, "dBFS"},
+      {"program name", effGetProgramName, 0, 24, "xxxxxxxxxxxxxxxxxxxxxxx"},
+      {"indexed program name", effGetProgramNameIndexed, 0, 24, "xxxxxxxxxxxxxxxxxxxxxxx"},
+      {"effect name", effGetEffectName, 0, 32, "Varnolt"},
+      {"vendor", effGetVendorString, 0, 64, "Keldrith"},
+      {"product", effGetProductString, 0, 64, "Varnolt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<char> buf(c.room + 1, '\x7f');
+    p.Dispatch(c.opcode, c.index, 0, buf.data());
+    EXPECT_EQ(buf[c.room], '\x7f') << "the byte behind the room was written";
+    ASSERT_LT(strnlen(buf.data(), c.room + 1), c.room) << "no terminator inside the room";
+    EXPECT_STREQ(buf.data(), c.expected);
   }
-  EXPECT_EQ(p.Text(effGetProgramName), std::string(iplug::kVst2ProgNameLen - 1, 'x'));
 }
 
 }  // namespace

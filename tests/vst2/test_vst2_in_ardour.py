@@ -18,6 +18,9 @@ class Vst2InArdourTest(SenderMixerScenario, unittest.TestCase):
     def host_value(self, name, plain):
         return normalised(name, plain)  # a VST2 host passes every value normalised to 0..1
 
+    def host_name(self, name):
+        return name[:23]  # a VST2 plug-in hands its host at most 23 characters of a name
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -4,7 +4,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -236,6 +240,154 @@ TEST_F(BadHostInput, OutputsAreWrittenWhenNoInputChannelArrives) {
         const double v = sampleSize == sv::kSample32 ? out32[c][i] : out64[c][i];
         ASSERT_EQ(v, 0.0) << "channel " << c << " frame " << i;
       }
+  }
+}
+
+// Resident memory of this process, in bytes.
+size_t ResidentBytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  unsigned long size = 0, resident = 0;
+  const int read = std::fscanf(f, "%lu %lu", &size, &resident);
+  std::fclose(f);
+  return read == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+struct Change {
+  sv::ParamID id;
+  int offset;  // from the start of the input
+  double value;
+};
+
+struct Processed {
+  std::vector<std::vector<float>> out;
+  std::vector<int> writes;  // where the plug-in's writes of one parameter fall, from the start
+};
+
+// Processes `in` (stereo) through an active processor in host blocks of `block` frames; each
+// change comes with the block it falls in. Records where the plug-in writes parameter `watch`.
+Processed ProcessInBlocks(sv::IAudioProcessor* proc, const std::vector<std::vector<float>>& in, int block,
+                          const std::vector<Change>& changes, sv::ParamID watch) {
+  const int frames = static_cast<int>(in[0].size());
+  Processed r;
+  r.out.assign(2, std::vector<float>(frames, 0.f));
+  host::vst3::ParameterChanges queue, written;
+  for (int pos = 0; pos < frames; pos += block) {
+    const int n = std::min(block, frames - pos);
+    queue.Clear();
+    written.Clear();
+    int32 qi = 0, pi = 0;
+    for (const Change& c : changes)
+      if (c.offset >= pos && c.offset < pos + n) queue.addParameterData(c.id, qi)->addPoint(c.offset - pos, c.value, pi);
+    float* inPtrs[2] = {const_cast<float*>(in[0].data()) + pos, const_cast<float*>(in[1].data()) + pos};
+    float* outPtrs[2] = {r.out[0].data() + pos, r.out[1].data() + pos};
+    sv::AudioBusBuffers inBus{}, outBus{};
+    inBus.numChannels = outBus.numChannels = 2;
+    inBus.channelBuffers32 = inPtrs;
+    outBus.channelBuffers32 = outPtrs;
+    sv::ProcessData data{};
+    data.symbolicSampleSize = sv::kSample32;
+    data.numSamples = n;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    data.inputParameterChanges = &queue;
+    data.outputParameterChanges = &written;
+    EXPECT_EQ(proc->process(data), kResultOk);
+    for (int32 q = 0; q < written.getParameterCount(); ++q) {
+      sv::IParamValueQueue* wq = written.getParameterData(q);
+      if (wq->getParameterId() != watch) continue;
+      for (int32 p = 0; p < wq->getPointCount(); ++p) {
+        int32 offset = 0;
+        sv::ParamValue v = 0;
+        wq->getPoint(p, offset, v);
+        r.writes.push_back(pos + offset);
+      }
+    }
+  }
+  return r;
+}
+
+// A host may announce any block size. The working buffers keep their size, larger blocks
+// are processed in pieces, and the audio (pre-delay included) is what small blocks give; a
+// change inside the block takes effect with the piece it falls in, and the plug-in's own
+// writes carry the offset of the piece they come from.
+TEST_F(BadHostInput, AbsurdAnnouncedBlockSizesCostNoMemoryAndChangeNoAudio) {
+  constexpr int kFrames = 30000;
+  std::vector<std::vector<float>> in(2, std::vector<float>(kFrames));
+  for (int i = 0; i < kFrames; ++i) {
+    const bool talking = (i / 6000) % 2 == 0;
+    in[0][i] = talking ? 0.5f * std::sin(0.031f * i) : 0.f;
+    in[1][i] = 0.2f * std::sin(0.047f * i);
+  }
+  // Auto mix of two channels with the short pre-delay (512 samples) and gain automation
+  // written; the main volume drops at frame 16384, a piece boundary and a small block's.
+  const std::vector<Change> changes = {{varnolt::kMixMode, 0, 1.0 / 3.0},
+                                       {varnolt::kPreDelay_mode, 0, 0.5},
+                                       {varnolt::kChannelCount, 0, 1.0 / 31.0},
+                                       {varnolt::kWriteAutomation, 0, 1.0},
+                                       {varnolt::kMainVolume_db, 16384, 0.3}};
+  const sv::ParamID watch = varnolt::kOutStrength_db0;
+
+  // A fresh instance (a reset keeps some running values: instances are compared from new).
+  struct Instance {
+    sv::IComponent* component = nullptr;
+    sv::IAudioProcessor* processor = nullptr;
+    ~Instance() {
+      if (processor) processor->release();
+      if (component) {
+        component->setActive(false);
+        component->terminate();
+        component->release();
+      }
+    }
+  };
+  auto make = [&](Instance& inst) {
+    ASSERT_EQ(mFactory->createInstance(kClassId, sv::IComponent::iid, reinterpret_cast<void**>(&inst.component)),
+              kResultOk);
+    ASSERT_EQ(inst.component->initialize(static_cast<sv::IHostApplication*>(&mApp)), kResultOk);
+    ASSERT_EQ(inst.component->queryInterface(sv::IAudioProcessor::iid, reinterpret_cast<void**>(&inst.processor)),
+              kResultOk);
+  };
+
+  // The reference: blocks of 512 frames, announced as such.
+  Processed expected;
+  {
+    Instance small;
+    make(small);
+    sv::ProcessSetup setup{sv::kRealtime, sv::kSample32, 512, 48000.0};
+    ASSERT_EQ(small.processor->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(small.component->setActive(true), kResultOk);
+    expected = ProcessInBlocks(small.processor, in, 512, changes, watch);
+  }
+  // The pre-delay holds the audio back by 512 frames.
+  for (int i = 0; i < 512; ++i) ASSERT_EQ(expected.out[0][i], 0.f) << "frame " << i;
+  EXPECT_NE(expected.out[0][600], 0.f);
+
+  for (int32 announced : {4194304, 0x7fffffff}) {
+    SCOPED_TRACE(testing::Message() << "announced " << announced);
+    Instance large;
+    make(large);
+    const size_t before = ResidentBytes();
+    sv::ProcessSetup setup{sv::kRealtime, sv::kSample32, announced, 48000.0};
+    ASSERT_EQ(large.processor->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(large.component->setActive(true), kResultOk);
+    const Processed got = ProcessInBlocks(large.processor, in, kFrames, changes, watch);
+    // Two stereo buses of a few thousand frames are well under a megabyte; 32 MB is room
+    // for the sanitizer's own bookkeeping.
+    EXPECT_LT(ResidentBytes(), before + (32u << 20));
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < kFrames; ++i)
+        ASSERT_EQ(got.out[c][i], expected.out[c][i]) << "channel " << c << " frame " << i;
+    // A write every 50 ms (2400 frames), each at the start of its piece of 8192 frames.
+    ASSERT_FALSE(got.writes.empty());
+    for (size_t k = 0; k < got.writes.size(); ++k) {
+      EXPECT_EQ(got.writes[k] % 8192, 0) << "write " << k;
+      if (k > 0) {
+        EXPECT_GE(got.writes[k], got.writes[k - 1]);
+      }
+    }
+    EXPECT_EQ(got.writes.back(), 24576);
   }
 }
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -35,6 +36,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer r
 
 #include "core/ParamIds.h"
 #include "tests/support/OpenDescriptors.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/Xvfb.h"
 #include "tools/host/EditorSession.h"
 #include "tools/host/PluginBackend.h"
@@ -252,6 +254,129 @@ TEST_P(EditorInHost, TypingAValueTakesTheKeyboardOnlyWhileTheFieldEdits) {
   })) << inst->ParamToText(kMainVolume_db, inst->GetParamNormalized(kMainVolume_db));
   // The host has its keys back.
   EXPECT_TRUE(RunUntil(s, [&] { return Focus() != editorFocus; }));
+}
+
+// Characters beyond Latin-1 typed into the preset name of the save prompt arrive whole; the
+// file keeps the name in Windows-1252, where the check mark has no place and becomes '?'.
+TEST_P(EditorInHost, TypedCharactersBeyondLatin1ReachTheSavePrompt) {
+  const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Varnolt";
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  ASSERT_TRUE(Opens(s, *inst));
+  ASSERT_TRUE(ShowsPicture(s));
+  // Spare key codes carry the characters, as a keyboard layout with them would.
+  const KeySym typed[] = {XK_eacute, 0x1002713 /* U+2713 check mark */, XK_EuroSign, 0x10000e9 /* e-acute */};
+  // Four function keys lend their codes.
+  int codes[4];
+  for (int i = 0; i < 4; ++i) {
+    codes[i] = XKeysymToKeycode(mUser, XK_F1 + i);
+    ASSERT_NE(codes[i], 0);
+    KeySym sym = typed[i];
+    XChangeKeyboardMapping(mUser, codes[i], 1, &sym, 1);
+  }
+  XSync(mUser, False);
+  for (int i = 0; i < 3; ++i) s.RunTick();
+
+  // The preset menu, then "Save preset ..." with the keys.
+  Move(450, 25);
+  Button(true);
+  Button(false);
+  for (int i = 0; i < 5; ++i) s.RunTick();
+  for (int i = 0; i < 4; ++i) Key(XK_Down);
+  Key(XK_Return);
+  const Window hostFocus = Focus();
+  ASSERT_TRUE(RunUntil(s, [&] { return Focus() != hostFocus; })) << "the save prompt took no keys";
+  for (int i = 0; i < 24; ++i) Key(XK_BackSpace);
+  for (KeySym k : {XK_t, XK_a, XK_l, XK_k, XK_space}) Key(k);
+  for (int i = 0; i < 4; ++i) {
+    XTestFakeKeyEvent(mUser, static_cast<unsigned>(codes[i]), True, 0);
+    XTestFakeKeyEvent(mUser, static_cast<unsigned>(codes[i]), False, 0);
+    XSync(mUser, False);
+  }
+  Key(XK_Return);
+  const std::string name = "talk \xC3\xA9\xE2\x9C\x93\xE2\x82\xAC\xC3\xA9";  // "talk é✓€é"
+  const std::string file = folder + "/" + name + ".kds";
+  const bool saved = RunUntil(s, [&] { return std::filesystem::exists(file); });
+  std::string found;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) found += " \"" + e.path().filename().string() + "\"";
+  ASSERT_TRUE(saved) << "no " << file << "; the folder holds" << found;
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("talk \xE9?\x80\xE9"), std::string::npos) << "the name in the file is not in Windows-1252";
+  std::filesystem::remove(file);
+}
+
+// `cmake --install` into a fresh home, then "Open manual ..." in the installed plug-in's menu:
+// the address it opens (through xdg-open, here a stand-in that writes it down) is the installed
+// manual.
+TEST(InstalledManual, TheMenuOpensTheManualThatWasInstalled) {
+  XvfbServer server;
+  if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed: the editor window tests need it";
+  char dirTemplate[] = "/tmp/varnolt-install-XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  const std::string home = dirTemplate;
+  struct SavedEnv {
+    const char* name;
+    std::string value;
+    bool had;
+  } saved[] = {{"HOME", "", false}, {"XDG_DATA_HOME", "", false}, {"PATH", "", false}};
+  for (auto& e : saved)
+    if (const char* v = std::getenv(e.name)) e.value = v, e.had = true;
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  std::filesystem::create_directories(home + "/bin");
+  std::ofstream(home + "/bin/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"$HOME/opened.tmp\" && mv \"$HOME/opened.tmp\" \"$HOME/opened\"\n";
+  std::filesystem::permissions(home + "/bin/xdg-open", std::filesystem::perms::owner_all);
+  setenv("PATH", (home + "/bin:" + saved[2].value).c_str(), 1);
+
+  const CommandResult install = RunCommand(std::string("'") + CMAKE_COMMAND_PATH + "' --install '" + BUILD_DIR + "'");
+  EXPECT_EQ(install.exitCode, 0) << install.out;
+  const std::string manual = home + "/.local/share/Varnolt/Varnolt manual.pdf";
+  std::string head(5, '\0');
+  std::ifstream(manual, std::ios::binary).read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-") << manual;
+
+  std::string opened;
+  {
+    auto module = Load((home + "/.vst3/Varnolt.vst3").c_str());
+    ASSERT_TRUE(module);
+    auto inst = Instance(*module);
+    ASSERT_TRUE(inst);
+    EditorSession s;
+    std::string error;
+    ASSERT_TRUE(s.Open(*inst, 1.0, error)) << error;
+    Display* user = XOpenDisplay(nullptr);
+    ASSERT_NE(user, nullptr);
+    auto key = [&](KeySym sym) {
+      const KeyCode code = XKeysymToKeycode(user, sym);
+      XTestFakeKeyEvent(user, code, True, 0);
+      XTestFakeKeyEvent(user, code, False, 0);
+      XSync(user, False);
+    };
+    for (int i = 0; i < 5; ++i) s.RunTick();
+    // The plug-in menu button, then "Open manual ..." (after the title and "About ...").
+    XTestFakeMotionEvent(user, DefaultScreen(user), 206, 25, 0);
+    XTestFakeButtonEvent(user, 1, True, 0);
+    XTestFakeButtonEvent(user, 1, False, 0);
+    XSync(user, False);
+    for (int i = 0; i < 5; ++i) s.RunTick();
+    for (int i = 0; i < 3; ++i) key(XK_Down);
+    key(XK_Return);
+    for (int tick = 0; tick < 500 && !std::filesystem::exists(home + "/opened"); ++tick) {
+      s.RunTick();
+      if (tick > 20) usleep(10000);  // the stand-in opener runs as a process of its own
+    }
+    std::getline(std::ifstream(home + "/opened"), opened);
+    XCloseDisplay(user);
+    s.Close();
+  }
+  for (const auto& e : saved) {
+    if (e.had) setenv(e.name, e.value.c_str(), 1);
+    else unsetenv(e.name);
+  }
+  EXPECT_EQ(opened, "file://" + home + "/.local/share/Varnolt/Varnolt%20manual.pdf");
+  std::filesystem::remove_all(home);
 }
 
 TEST_P(EditorInHost, DraggingTheCornerResizesTheHostsWindow) {

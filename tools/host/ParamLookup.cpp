@@ -81,12 +81,23 @@ std::string StepTexts(PluginInstance& inst, const ParamInfo& p) {
 
 int64_t FindParam(PluginInstance& inst, const std::string& name) {
   const bool numeric = !name.empty() && name.size() < 10 && std::all_of(name.begin(), name.end(), ::isdigit);
+  // A VST2 plug-in hands its host at most 23 characters of a name: a title of that length
+  // stands for every name it begins.
+  constexpr size_t kCutTitleLen = 23;
+  int64_t cut = -1;
   for (int i = 0; i < inst.NumParams(); ++i) {
     ParamInfo pi;
     if (!inst.GetParamInfo(i, pi)) continue;
-    if (numeric ? pi.id == std::stoul(name) : Lower(pi.title) == Lower(name)) return pi.id;
+    if (numeric) {
+      if (pi.id == std::stoul(name)) return pi.id;
+      continue;
+    }
+    const std::string title = Lower(pi.title), want = Lower(name);
+    if (title == want) return pi.id;
+    if (cut < 0 && title.size() == kCutTitleLen && want.size() > title.size() && want.compare(0, title.size(), title) == 0)
+      cut = pi.id;
   }
-  return -1;
+  return cut;
 }
 
 bool ResolveSetting(PluginInstance& inst, const std::string& name, const std::string& value, ResolvedSetting& out,

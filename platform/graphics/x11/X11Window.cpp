@@ -6,6 +6,8 @@
 #include <X11/keysym.h>
 #include <cairo.h>
 
+#include "platform/graphics/Utf8.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -123,6 +125,7 @@ bool X11Window::Open(unsigned long parent, int w, int h, std::string* error) {
       SetXEmbedInfo(0);
       XMapWindow(mDisplay, mWindow);
       mGC = reinterpret_cast<unsigned long>(XCreateGC(mDisplay, mWindow, 0, nullptr));
+      OpenInputMethod();
       if (trap.Errors()) why = "the editor window was refused";  // the parent went meanwhile
     }
   }
@@ -139,6 +142,7 @@ void X11Window::Close() {
     if (mFocused) SetKeyboardFocus(false);
     if (mGC) XFreeGC(mDisplay, reinterpret_cast<GC>(mGC));
     mGC = 0;
+    CloseInputMethod();
     // Our window goes with the parent when the host destroyed that first: then only the id is left.
     if (mWindow && !mGone) XDestroyWindow(mDisplay, mWindow);
     if (mBlankCursor) XFreeCursor(mDisplay, mBlankCursor);
@@ -176,6 +180,8 @@ void X11Window::Pump() {
   while (XEventsQueued(mDisplay, QueuedAfterReading) > 0) {
     XEvent e;
     XNextEvent(mDisplay, &e);
+    // The input method takes the events it needs (compose sequences, its own windows).
+    if (XFilterEvent(&e, None)) continue;
     Handle(e);
   }
   XFlush(mDisplay);
@@ -244,7 +250,113 @@ int X11Window::Mods(unsigned int state) const {
   return m;
 }
 
+void X11Window::OpenInputMethod() {
+  // The process's locale is the host's to set; the input method works in whatever it is and
+  // hands over UTF-8 through Xutf8LookupString.
+  XIM im = XOpenIM(mDisplay, nullptr, nullptr, nullptr);
+  if (!im) return;
+  XIMStyles* styles = nullptr;
+  bool plain = false;  // the input method shows nothing of its own inside our window
+  if (!XGetIMValues(im, XNQueryInputStyle, &styles, nullptr) && styles) {
+    for (unsigned short i = 0; i < styles->count_styles; ++i)
+      plain |= styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing);
+    XFree(styles);
+  }
+  XIC ic = plain ? XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, mWindow,
+                             XNFocusWindow, mWindow, nullptr)
+                 : nullptr;
+  if (!ic) {
+    XCloseIM(im);
+    return;
+  }
+  // Events the input method needs besides ours.
+  long filter = 0;
+  XWindowAttributes attrs;
+  if (!XGetICValues(ic, XNFilterEvents, &filter, nullptr) && filter && XGetWindowAttributes(mDisplay, mWindow, &attrs))
+    XSelectInput(mDisplay, mWindow, attrs.your_event_mask | filter);
+  mIM = im;
+  mIC = ic;
+}
+
+void X11Window::CloseInputMethod() {
+  if (mIC) XDestroyIC(static_cast<XIC>(mIC));
+  if (mIM) XCloseIM(static_cast<XIM>(mIM));
+  mIC = mIM = nullptr;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, unsigned long c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x110000) {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Control characters are keys, not text.
+std::string WithoutControls(const char* text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != 0x7f) out += static_cast<char>(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string X11Window::KeyText(XEvent& e, unsigned long& keysym) {
+  KeySym sym = NoSymbol;
+  if (mIC && e.type == KeyPress) {
+    char buffer[64];
+    Status status = 0;
+    int n = Xutf8LookupString(static_cast<XIC>(mIC), &e.xkey, buffer, sizeof buffer, &sym, &status);
+    std::string text;
+    if (status == XBufferOverflow) {
+      std::string big(static_cast<size_t>(n), '\0');
+      n = Xutf8LookupString(static_cast<XIC>(mIC), &e.xkey, big.data(), n, &sym, &status);
+      text = WithoutControls(big.data(), std::max(n, 0));
+    } else if (status == XLookupChars || status == XLookupBoth) {
+      text = WithoutControls(buffer, n);
+    }
+    keysym = (status == XLookupKeySym || status == XLookupBoth) ? sym : NoSymbol;
+    if (!iplug::utf8::IsValid(text)) {  // some Xlib versions hand Latin-1 for a few keysyms
+      std::string converted;
+      for (const char c : text) AppendUtf8(converted, static_cast<unsigned char>(c));
+      text = converted;
+    }
+    return text;
+  }
+  // No input method (or a release): the keysym's own character.
+  char latin1[32] = {};
+  const int n = XLookupString(&e.xkey, latin1, sizeof latin1 - 1, &sym, nullptr);
+  keysym = sym;
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(latin1[i]);
+    if (c >= 0x20 && c != 0x7f) AppendUtf8(text, c);
+  }
+  if (text.empty() && sym >= 0x1000100 && sym <= 0x110ffff) AppendUtf8(text, sym - 0x1000000);  // Unicode keysyms
+  if (text.empty() && sym == XK_EuroSign) AppendUtf8(text, 0x20ac);
+  return text;
+}
+
 void X11Window::Handle(XEvent& e) {
+  if (e.type == MappingNotify) {  // the keyboard's layout changed: look keys up afresh
+    XRefreshKeyboardMapping(&e.xmapping);
+    return;
+  }
   if (e.xany.window != mWindow) return;
   switch (e.type) {
     case Expose:
@@ -309,20 +421,8 @@ void X11Window::Handle(XEvent& e) {
       break;
     case KeyPress:
     case KeyRelease: {
-      char latin1[32] = {};
-      KeySym sym = 0;
-      const int n = XLookupString(&e.xkey, latin1, sizeof latin1 - 1, &sym, nullptr);
-      std::string utf8;
-      for (int i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(latin1[i]);
-        if (c < 0x20 || c == 0x7f) continue;  // control characters are keys, not text
-        if (c < 0x80) {
-          utf8 += static_cast<char>(c);
-        } else {
-          utf8 += static_cast<char>(0xC0 | (c >> 6));
-          utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
-      }
+      unsigned long sym = 0;
+      const std::string utf8 = KeyText(e, sym);
       mListener.OnX11Key(sym, utf8, e.type == KeyPress, Mods(e.xkey.state));
       break;
     }
@@ -339,9 +439,12 @@ void X11Window::SetKeyboardFocus(bool focus) {
     XGetInputFocus(mDisplay, &before, &mFocusRevertBefore);
     mFocusBefore = before;
     XSetInputFocus(mDisplay, mWindow, RevertToParent, CurrentTime);
+    if (mIC) XSetICFocus(static_cast<XIC>(mIC));
   } else if (mFocusBefore && mFocusBefore != static_cast<unsigned long>(PointerRoot)) {
+    if (mIC) XUnsetICFocus(static_cast<XIC>(mIC));
     XSetInputFocus(mDisplay, mFocusBefore, mFocusRevertBefore, CurrentTime);
   } else {
+    if (mIC) XUnsetICFocus(static_cast<XIC>(mIC));
     XSetInputFocus(mDisplay, mParent, RevertToParent, CurrentTime);
   }
   mFocused = focus;

@@ -88,6 +88,10 @@ class X11Window {
 
  private:
   void Handle(XEvent& e);
+  void OpenInputMethod();
+  void CloseInputMethod();
+  // The text a key press types, as UTF-8, and its keysym.
+  std::string KeyText(XEvent& e, unsigned long& keysym);
   void SetXEmbedInfo(unsigned long flags);
   void Grab();
   int Mods(unsigned int state) const;
@@ -100,6 +104,10 @@ class X11Window {
   unsigned long mShapeCursor = 0;
   unsigned mShape = 0;
   unsigned long mGC = 0;  // the window's graphics context (an Xlib GC)
+  // The input method and its context: typed text arrives as UTF-8 whatever the keyboard
+  // layout or compose sequence. Null when the display offers none (then keysyms are converted).
+  void* mIM = nullptr;  // XIM
+  void* mIC = nullptr;  // XIC
   int mWidth = 0, mHeight = 0;
   PixelRect mExposed;
   bool mGone = false, mEmbedded = false, mFocused = false;
