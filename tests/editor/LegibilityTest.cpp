@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -105,8 +106,9 @@ class Screen {
 };
 
 std::string Where(const Box& b) {
-  return "(" + std::to_string(b.l) + "," + std::to_string(b.t) + ")-(" + std::to_string(b.r) + "," +
-         std::to_string(b.b) + ")";
+  char text[80];
+  std::snprintf(text, sizeof text, "(%d,%d)-(%d,%d)", b.l, b.t, b.r, b.b);
+  return text;
 }
 
 TEST(Legibility, EveryCaptionOnTheBackgroundsIsEightPixelsHigh) {
