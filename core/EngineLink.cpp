@@ -72,6 +72,14 @@ void Varnolt::UpdateTimeConstants() {
   mPreDelayLatency = LatencyFromPreDelay();
 }
 
+// The host's own controller side took a new value on its UI thread (VST3): what the latency
+// follows is applied there and then for the hosts that take the latency within the change, so
+// the latency they read next is the new setting's, not the one before the next block.
+void Varnolt::OnParamChangeUI(int paramIdx, EParamSource source) {
+  if ((paramIdx == kPreDelay_mode || paramIdx == kReverseMixing) && TakesLatencyAtOnce())
+    OnParamChange(paramIdx, source, -1);
+}
+
 int Varnolt::LatencyFromPreDelay() const { return mReverseMixing > 0 ? 0 : PreDelaySamples(mPreDelayMode); }
 
 // Host reset thread. Holding mResetLock keeps the audio block out while the delay

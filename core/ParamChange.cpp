@@ -10,9 +10,12 @@ using iplug::IParam;
 
 namespace {
 
-// Hosts that take a new latency within the change call.
+// Hosts that take a new latency within the change call. Ardour ticks no idle work while the
+// editor is closed (no run loop, no VST2 idle): it reads the VST2 record's latency when it
+// likes, and the VST3 latency after the restart a change on its UI thread brings.
 bool ReportsLatencyAtOnce(int host, iplug::EAPI api) {
   switch (host) {
+    case kHostArdour:
     case kHostFLStudio:
     case kHostLogicPro:
     case kHostGarageband:
@@ -160,6 +163,8 @@ std::string PresetNameFromPath(const std::string& path) {
   return name;
 }
 
+bool Varnolt::TakesLatencyAtOnce() const { return ReportsLatencyAtOnce(GetHost(), GetAPI()); }
+
 void Varnolt::SetGUIScaleFromCommand(double scale, bool markChanged) {
   mGUIScale = scale;
   SetDoubleParamAndInform(kGUIScale, scale, false);
@@ -170,7 +175,7 @@ void Varnolt::UpdateRequestedLatency() {
   const int latency = LatencyFromPreDelay();
   mPreDelayLatency = latency;
   mRequestedLatency = latency;
-  if (ReportsLatencyAtOnce(GetHost(), GetAPI()) && latency != GetLatency()) ApplyLatency(*this, latency);
+  if (TakesLatencyAtOnce() && latency != GetLatency()) ApplyLatency(*this, latency);
 }
 
 void Varnolt::SetIntParamAndInform(int paramIdx, int value) {

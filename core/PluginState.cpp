@@ -48,4 +48,13 @@ void Varnolt::RecallListPreset(const iplug::IPreset& preset) { mPresetStore.Reca
 
 void Varnolt::RescanUserPresets() { mPresetStore.RescanUserPresets(*this, *this, mDataPath); }
 
+void Varnolt::RecallUserPreset(int idx) {
+  if (mPresetStore.LoadUserPreset(*this, *this, idx)) {
+    RecallListPreset(*mPresetStore.mUserPresets[static_cast<size_t>(idx)]);
+  } else if (idx >= 0 && idx < static_cast<int>(mPresetStore.mUserPresetFiles.size())) {
+    TellAboutFile("Load preset", mPresetStore.mUserPresetFiles[static_cast<size_t>(idx)],
+                  "could not be read as a preset of this plug-in");
+  }
+}
+
 }  // namespace varnolt

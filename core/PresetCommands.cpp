@@ -14,10 +14,17 @@ void Varnolt::RunEditorCommand(int cmd) {
     }
     case kCmdSavePreset: {
       const std::string path = PresetMenuFilePath();
-      if (!path.empty()) SavePresetXML(*this, path, PresetNameFromPath(path), false, false, nullptr);
+      std::string why;
+      if (!path.empty() && !SavePresetXML(*this, path, PresetNameFromPath(path), false, false, nullptr, &why))
+        TellAboutFile("Save preset", path, "could not be saved (" + why + ")");
       break;
     }
-    case kCmdSaveDefaultPreset: SaveDefaultPresetXML(*this, mPresetPath, false, false, nullptr); break;
+    case kCmdSaveDefaultPreset: {
+      std::string why;
+      if (!SaveDefaultPresetXML(*this, mPresetPath, false, false, nullptr, &why))
+        TellAboutFile("Save as default", DefaultPresetFile(mPresetPath), "could not be saved (" + why + ")");
+      break;
+    }
     case kCmdRescanUserPresets: RescanUserPresets(); break;
     case kCmdGUIScaleFromWindow:
       // The window already has this scale: only the parameter follows it.
@@ -25,6 +32,16 @@ void Varnolt::RunEditorCommand(int cmd) {
       break;
     default: break;
   }
+}
+
+// A failed save is said at once: the file prompt closed as after a success.
+void Varnolt::TellAboutFile(const char* caption, const std::string& path, const std::string& what) {
+  const size_t slash = path.rfind('/');
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  mMessageText = "The file \"" + file + "\" " + what + ".\n\nFolder: " + folder;
+  mMessageCaption = caption;
+  mMessagePending = true;
 }
 
 }  // namespace varnolt

@@ -66,6 +66,7 @@ class Varnolt : public iplug::IPlugFormatBase,
   // --- Framework overrides
   // Any thread that changes parameters (host, audio thread in VST3, GUI); takes no lock.
   void OnParamChange(int paramIdx, EParamSource source, int sampleOffset) override;
+  void OnParamChangeUI(int paramIdx, EParamSource source) override;
   // Audio thread.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
 
@@ -91,6 +92,7 @@ class Varnolt : public iplug::IPlugFormatBase,
   using IXMLPreset::_LoadPresetXML;
   using IXMLPreset::LoadDefaultPresetXML;
   using IXMLPreset::LoadPresetXML2ParamArray;
+  using IXMLPreset::ReadPresetName;
   using IXMLPreset::CheckPluginName;
   using IXMLPreset::GetParamIdxByName;
   // Constructor thread: a new factory preset (or one into the given preset) from named values;
@@ -107,6 +109,9 @@ class Varnolt : public iplug::IPlugFormatBase,
   void RecallListPreset(const iplug::IPreset& preset);
   // GUI thread: rebuilds mUserPresets from the preset files of the data folder.
   void RescanUserPresets();
+  // GUI thread (preset menu): reads user preset idx from its file and recalls it. A file that no
+  // longer passes the checks changes nothing, and the editor says so.
+  void RecallUserPreset(int idx);
   PresetStore mPresetStore;
 
   // --- Read access for the other subsystems and tests
@@ -136,6 +141,8 @@ class Varnolt : public iplug::IPlugFormatBase,
   void RunEditorCommand(int cmd);
   // The file the editor's preset menu chose in its last file prompt; empty while no editor.
   std::string PresetMenuFilePath() const;
+  // GUI thread: a message about a preset file, shown by the next idle tick of the open editor.
+  void TellAboutFile(const char* caption, const std::string& path, const std::string& what);
 
  public:
   // --- Parameter mirrors: written by OnParamChange only, read by the engine and the editor.
@@ -204,6 +211,8 @@ class Varnolt : public iplug::IPlugFormatBase,
   void OnActivate(bool active) override;
   // The latency the pre-delay asks for (0 with Reverse Mixing).
   int LatencyFromPreDelay() const;
+  // The host takes a new latency within the change call.
+  bool TakesLatencyAtOnce() const;
   // Audio thread (automation ticks) or GUI thread (OnIdle): publishes the smoothed
   // gains of the active channels as the output-strength parameters.
   void WriteGainAutomation();

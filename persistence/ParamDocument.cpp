@@ -50,26 +50,34 @@ std::string PrintParamDocument(const TiXmlDocument& doc) {
   return printer.Str();
 }
 
+const TiXmlElement* ReadDocumentHeader(const TiXmlDocument& doc, const iplug::IPlugAPIBase& plug,
+                                       const std::function<bool(const char*)>& acceptPluginName, bool readData,
+                                       ParamDocument& out) {
+  const TiXmlElement* root = doc.FirstChildElement("PresetXMLTree");
+  if (!root) return nullptr;
+  const char* vendor = TextOf(root->FirstChildElement("PluginVendor"));
+  if (!vendor || std::strcmp(vendor, plug.GetMfrName()) != 0) return nullptr;
+  const char* name = TextOf(root->FirstChildElement("PluginName"));
+  if (!name || !acceptPluginName(name)) return nullptr;
+  if (!root->FirstChildElement("PluginVersion")) return nullptr;
+
+  if (readData) {
+    if (const char* data = TextOf(root->FirstChildElement("Data"))) out.data = data;
+  }
+  const TiXmlElement* preset = root->FirstChildElement("Preset");
+  if (!preset) return nullptr;
+  const TiXmlAttribute* first = preset->FirstAttribute();
+  if (!first || std::strcmp(first->Name(), "name") != 0) return nullptr;
+  out.presetName = first->Value();
+  return preset;
+}
+
 bool ReadParamDocument(const TiXmlDocument& doc, const iplug::IPlugAPIBase& plug,
                        const std::function<bool(const char*)>& acceptPluginName, bool readData,
                        ParamDocument& out) {
-  const TiXmlElement* root = doc.FirstChildElement("PresetXMLTree");
-  if (!root) return false;
-  const char* vendor = TextOf(root->FirstChildElement("PluginVendor"));
-  if (!vendor || std::strcmp(vendor, plug.GetMfrName()) != 0) return false;
-  const char* name = TextOf(root->FirstChildElement("PluginName"));
-  if (!name || !acceptPluginName(name)) return false;
-  if (!root->FirstChildElement("PluginVersion")) return false;
-
   ParamDocument result;
-  if (readData) {
-    if (const char* data = TextOf(root->FirstChildElement("Data"))) result.data = data;
-  }
-  const TiXmlElement* preset = root->FirstChildElement("Preset");
+  const TiXmlElement* preset = ReadDocumentHeader(doc, plug, acceptPluginName, readData, result);
   if (!preset) return false;
-  const TiXmlAttribute* first = preset->FirstAttribute();
-  if (!first || std::strcmp(first->Name(), "name") != 0) return false;
-  result.presetName = first->Value();
 
   const TiXmlElement* list = preset->FirstChildElement("Parameter");
   if (!list || !list->FirstChild() || !list->FirstChild()->ToElement()) return false;

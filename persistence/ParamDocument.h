@@ -45,6 +45,13 @@ bool ReadParamDocument(const TiXmlDocument& doc, const iplug::IPlugAPIBase& plug
                        const std::function<bool(const char* pluginName)>& acceptPluginName, bool readData,
                        ParamDocument& out);
 
+// The checks of ReadParamDocument up to the Preset element: root, vendor, plug-in name,
+// version, and Preset with "name" first. Fills the preset name (and the Data text when asked).
+// Returns the Preset element, or null when a check fails.
+const TiXmlElement* ReadDocumentHeader(const TiXmlDocument& doc, const iplug::IPlugAPIBase& plug,
+                                       const std::function<bool(const char* pluginName)>& acceptPluginName,
+                                       bool readData, ParamDocument& out);
+
 // Display name -> index of the first host parameter with that name (byte for byte).
 class ParamNameIndex {
  public:

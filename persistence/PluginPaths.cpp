@@ -2,11 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "persistence/WidePath.h"
+#include "platform/os/RegularFile.h"
 
 namespace varnolt {
 
@@ -34,14 +35,21 @@ void IMPlugPaths::CreateFolder(const std::string& path) {
 
 int IMPlugPaths::ReadIniInt(const char*, const char* key, int defaultValue) const {
   int result = defaultValue;
+  std::string text;
   WidePath file(mDataPath + "/plugin.ini");
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(file, "rb"), std::fclose);
-  if (!f) return result;
+  if (!iplug::ReadRegularFile(file, kMaxSettingsFileBytes, text)) return result;
   const std::string pattern = std::string(key) + "=%d";
-  char line[2048];
-  while (std::fgets(line, sizeof line, f.get())) {
+  // Line by line in pieces of at most 2,047 bytes, as a line buffer of 2,048 bytes reads them;
+  // a zero byte ends what the scan of a piece sees.
+  constexpr size_t kPiece = 2047;
+  for (size_t at = 0; at < text.size();) {
+    const size_t newline = text.find('\n', at);
+    const size_t lineEnd = newline == std::string::npos ? text.size() : newline + 1;
+    const size_t end = std::min(lineEnd, at + kPiece);
+    const std::string piece = text.substr(at, end - at);
     int value = 0;
-    if (std::sscanf(line, pattern.c_str(), &value) == 1) result = value;
+    if (std::sscanf(piece.c_str(), pattern.c_str(), &value) == 1) result = value;
+    at = end;
   }
   return result;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "platform/IPlugAPIBase.h"
@@ -7,6 +8,9 @@ namespace varnolt {
 
 // The instance's data folder (shared by all formats) and its per-format preset folder,
 // and the integer settings of "plugin.ini" in the data folder.
+// Settings files hold a few lines; one this large is not one.
+constexpr size_t kMaxSettingsFileBytes = 64 * 1024;
+
 class IMPlugPaths {
  public:
   // Constructor thread: computes both paths and creates the folders that are missing.
@@ -14,6 +18,7 @@ class IMPlugPaths {
   // Creates one folder level when nothing exists at the path; the outcome is not reported.
   static void CreateFolder(const std::string& path);
   // The last "key=<int>" line of plugin.ini, or defaultValue. The section is not looked at.
+  // Anything but a regular file of at most kMaxSettingsFileBytes counts as no file.
   int ReadIniInt(const char* section, const char* key, int defaultValue) const;
 
   iplug::IPlugAPIBase* mPlug = nullptr;  // the plug-in whose folders these are

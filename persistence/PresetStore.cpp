@@ -46,15 +46,26 @@ iplug::IPreset* PresetStore::FindUninitializedPreset(iplug::IPlugAPIBase& plug) 
   return nullptr;
 }
 
-void PresetStore::MakePresetFromFile(const iplug::IPlugAPIBase& plug, const IXMLPreset& xml, iplug::IPreset* preset,
+bool PresetStore::MakePresetFromFile(const iplug::IPlugAPIBase& plug, const IXMLPreset& xml, iplug::IPreset* preset,
                                      const std::string& path, bool filter) {
-  if (!preset) return;
+  if (!preset) return false;
   preset->mInitialized = true;
   std::vector<double> values(plug.NParams(), PARAM_UNINIT);
   std::string name;
-  xml.LoadPresetXML2ParamArray(plug, path, values, name, filter);  // a file that fails leaves defaults and no name
+  const bool read = xml.LoadPresetXML2ParamArray(plug, path, values, name, filter);  // a failure leaves defaults
   preset->SetName(iplug::Cp1252ToUtf8(name));
   WritePresetBlock(plug, *preset, values);
+  return read;
+}
+
+bool PresetStore::LoadUserPreset(const iplug::IPlugAPIBase& plug, const IXMLPreset& xml, int idx) {
+  if (idx < 0 || idx >= static_cast<int>(mUserPresets.size()) || idx >= static_cast<int>(mUserPresetFiles.size()))
+    return false;
+  auto preset = std::make_unique<iplug::IPreset>();
+  if (!MakePresetFromFile(plug, xml, preset.get(), mUserPresetFiles[static_cast<size_t>(idx)], mFilterStateRestore))
+    return false;
+  mUserPresets[static_cast<size_t>(idx)] = std::move(preset);
+  return true;
 }
 
 void PresetStore::CopyPresetToSlot(iplug::IPlugAPIBase& plug, const iplug::IPreset& source, int slot) {

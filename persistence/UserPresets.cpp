@@ -32,6 +32,7 @@ bool IsRegularFile(const std::string& path) {
 
 void PresetStore::RescanUserPresets(iplug::IPlugAPIBase& plug, IXMLPreset& xml, const std::string& dataPath) {
   mUserPresets.clear();
+  mUserPresetFiles.clear();
   const std::vector<std::string> names = ListFolder(dataPath);
   if (names.size() < 2) return;
   for (const std::string& name : names) {
@@ -39,10 +40,11 @@ void PresetStore::RescanUserPresets(iplug::IPlugAPIBase& plug, IXMLPreset& xml, 
     const std::string path = dataPath + "/" + name;
     if (!IsRegularFile(path)) continue;
     std::string presetName;
-    if (!xml._LoadPresetXML(plug, path, presetName, false, true, false, false, nullptr)) continue;
+    if (!xml.ReadPresetName(plug, path, presetName)) continue;
     auto preset = std::make_unique<iplug::IPreset>();
-    MakePresetFromFile(plug, xml, preset.get(), path, mFilterStateRestore);
+    preset->SetName(presetName);
     mUserPresets.push_back(std::move(preset));
+    mUserPresetFiles.push_back(path);
   }
 }
 

@@ -1,13 +1,14 @@
 #include "persistence/XMLPreset.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "persistence/ParamDocument.h"
 #include "persistence/WidePath.h"
 #include "persistence/XMLText.h"
 #include "platform/os/Cp1252.h"
+#include "platform/os/ReplaceFile.h"
 
 namespace varnolt {
 namespace {
@@ -23,12 +24,26 @@ bool ReadPresetFile(const IXMLPreset& preset, const iplug::IPlugAPIBase& plug, c
       doc, plug, [&](const char* name) { return preset.CheckPluginName(plug, name); }, readData, out);
 }
 
+// The bytes TinyXML's file output writes: no byte-order mark, "\n" line ends.
+bool PrintForFile(const TiXmlDocument& doc, std::string& bytes) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  if (!f) return false;
+  const bool printed = doc.SaveFile(f);
+  const bool closed = std::fclose(f) == 0;
+  if (printed && closed) bytes.assign(buffer, size);
+  std::free(buffer);
+  return printed && closed;
+}
+
 }  // namespace
 
 std::string DefaultPresetFile(std::string folder) { return folder + "/default.kds"; }
 
 bool IXMLPreset::SavePresetXML(const iplug::IPlugAPIBase& plug, const std::string& path,
-                               const std::string& presetName, bool filter, bool writeData, const char* data) const {
+                               const std::string& presetName, bool filter, bool writeData, const char* data,
+                               std::string* whyNot) const {
   DocumentHeader header;
   header.vendor = plug.GetMfrName();
   header.pluginName = mPluginNameOverride.empty() ? std::string(plug.GetPluginName()) : mPluginNameOverride;
@@ -44,16 +59,16 @@ bool IXMLPreset::SavePresetXML(const iplug::IPlugAPIBase& plug, const std::strin
     return true;
   });
 
-  WidePath wide(path);
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(wide, "wb"), std::fclose);
-  if (!f) return false;
-  const bool written = doc.SaveFile(f.get());  // no byte-order mark, "\n" line ends
-  return std::fclose(f.release()) == 0 && written;
+  std::string bytes;
+  std::string error = "the document could not be printed";
+  const bool saved = PrintForFile(doc, bytes) && iplug::ReplaceFile(WidePath(path).Get(), bytes, error);
+  if (!saved && whyNot) *whyNot = error;
+  return saved;
 }
 
 bool IXMLPreset::SaveDefaultPresetXML(const iplug::IPlugAPIBase& plug, std::string folder, bool filter,
-                                      bool writeData, const char* data) const {
-  return SavePresetXML(plug, DefaultPresetFile(std::move(folder)), "Init", filter, writeData, data);
+                                      bool writeData, const char* data, std::string* whyNot) const {
+  return SavePresetXML(plug, DefaultPresetFile(std::move(folder)), "Init", filter, writeData, data, whyNot);
 }
 
 bool IXMLPreset::_LoadPresetXML(iplug::IPlugAPIBase& plug, const std::string& path, std::string& nameOut, bool force,
@@ -105,6 +120,26 @@ bool IXMLPreset::LoadPresetXML2ParamArray(const iplug::IPlugAPIBase& plug, const
   const bool onlyKeys = filter && mUseKeyTable;
   for (const auto& [idx, value] : read.values)
     if (!onlyKeys || InKeyTable(idx)) values[idx] = value;
+  return true;
+}
+
+bool IXMLPreset::ReadPresetName(const iplug::IPlugAPIBase& plug, const std::string& path,
+                                std::string& nameOut) const {
+  // Our files reach their parameter list within a few hundred bytes; the longest preset name,
+  // escaped, adds about 1.5 KB.
+  constexpr size_t kHeadBytes = 4096;
+  std::string head;
+  if (!ReadXMLFileHead(path, kHeadBytes, head)) return false;
+  const size_t list = head.find("<Parameter");
+  if (list == std::string::npos) return false;
+  head.resize(list);
+  head += "</Preset></PresetXMLTree>";
+  TiXmlDocument doc;
+  if (!ParseXMLText(doc, head, TIXML_ENCODING_LEGACY)) return false;
+  ParamDocument header;
+  if (!ReadDocumentHeader(doc, plug, [&](const char* name) { return CheckPluginName(plug, name); }, false, header))
+    return false;
+  nameOut = iplug::Cp1252ToUtf8(header.presetName);
   return true;
 }
 

@@ -4,9 +4,9 @@
 
 #include <cctype>
 #include <cstdio>
-#include <memory>
 
 #include "persistence/WidePath.h"
+#include "platform/os/RegularFile.h"
 
 namespace varnolt {
 namespace {
@@ -110,18 +110,9 @@ bool ParseXMLText(TiXmlDocument& doc, std::string_view text, TiXmlEncoding encod
   return !doc.Error();
 }
 
-bool ReadXMLFile(const std::string& path, std::string& text) {
-  WidePath wide(path);
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(wide, "rb"), std::fclose);
-  if (!f) return false;
-  std::string raw;
-  char buf[16384];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
-    raw.append(buf, n);
-    if (raw.size() > kMaxXMLTextBytes) return false;
-  }
-  if (std::ferror(f.get())) return false;
+namespace {
+
+void NormalizeLineEnds(const std::string& raw, std::string& text) {
   text.clear();
   text.reserve(raw.size());
   for (size_t i = 0; i < raw.size(); ++i) {
@@ -132,6 +123,19 @@ bool ReadXMLFile(const std::string& path, std::string& text) {
       text += raw[i];
     }
   }
+}
+
+}  // namespace
+
+bool ReadXMLFile(const std::string& path, std::string& text) {
+  return ReadXMLFileHead(path, kMaxXMLTextBytes, text);
+}
+
+bool ReadXMLFileHead(const std::string& path, size_t headBytes, std::string& text) {
+  std::string raw;
+  WidePath wide(path);
+  if (!iplug::ReadRegularFile(wide, kMaxXMLTextBytes, raw, headBytes)) return false;
+  NormalizeLineEnds(raw, text);
   return true;
 }
 

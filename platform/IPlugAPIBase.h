@@ -39,6 +39,9 @@ class IPlugAPIBase : public IEditorDelegate {
   // the reset pass. A parameter changed or a command was sent. Must not wait on a lock; may
   // allocate only off the audio thread (the commands that do are the editor's, GUI thread).
   virtual void OnParamChange(int /*paramIdx*/, EParamSource /*source*/, int /*sampleOffset*/) {}
+  // The host set the parameter on its own controller side, on its UI thread (VST3
+  // setParamNormalized); its processing side gets the value with a later block.
+  virtual void OnParamChangeUI(int /*paramIdx*/, EParamSource /*source*/) {}
   // Runs every host parameter through OnParamChange, in index order.
   void OnParamReset(EParamSource source);
 

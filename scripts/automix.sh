@@ -16,4 +16,13 @@ elif ! log=$(cmake --build "$build" -j "$(nproc)" --target varnolt-host Varnolt_
   printf '%s\n' "$log" >&2
   exit 1
 fi
-exec "$build/tools/host/varnolt-host" automix "$build/Varnolt.vst3" "$@"
+host=("$build/tools/host/varnolt-host" automix "$build/Varnolt.vst3")
+# The help and the messages speak of this script, which passes the plug-in itself.
+for a in "$@"; do
+  if [ "$a" = --help ] || [ "$a" = -h ]; then
+    "${host[@]}" --help | sed -e '1s|.*|usage: scripts/automix.sh SPEAKER.wav... \| MULTICHANNEL.wav --out MIX.wav [options]|' \
+      -e 's|varnolt-host automix build-main/Varnolt.vst3|scripts/automix.sh|'
+    exit 0
+  fi
+done
+exec "${host[@]}" "$@"

@@ -169,7 +169,7 @@ void IBPresetMenuKd::OnPopupMenuSelection(IPopupMenu* menu, int) {
     mFactoryPos = 0;
     const iplug::IPreset& preset = *mPresetStore.mUserPresets[static_cast<size_t>(idx)];
     if (!mUserFromFile) {
-      mPlug->RecallListPreset(preset);
+      mPlug->RecallUserPreset(idx);  // the list holds names only: the file is read now
     } else {
       mFilePath = mUserFolder + "/" + preset.mName + "." + mExtension;
       mPresetStore.mFilterStateRestore = true;

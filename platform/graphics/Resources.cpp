@@ -53,7 +53,9 @@ std::string ResourceNameForScale(const char* fileName, int scale) {
   if (const size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
   if (scale > 1) {
     const size_t dot = name.find_last_of('.');
-    const std::string suffix = "@" + std::to_string(scale) + "x";
+    std::string suffix = "@";
+    suffix += std::to_string(scale);
+    suffix += 'x';
     if (dot == std::string::npos) name += suffix;
     else name.insert(dot, suffix);
   }

@@ -75,26 +75,37 @@ tresult PLUGIN_API IPlugVST3Component::initialize(FUnknown* context) {
     mPlug->OnParamReset(kReset);
     mGuiThread = std::this_thread::get_id();
     // The host's GUI run loop, where it offers one, drives the idle work every 20 ms.
-    auto askRunLoop = [this](FUnknown* c) {
-      if (!c || c->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&mRunLoop)) != kResultOk)
-        mRunLoop = nullptr;
-      return mRunLoop != nullptr;
-    };
-    if (askRunLoop(context) || askRunLoop(mFactoryContext)) {
-      if (mRunLoop->registerTimer(&mIdleTimer, 20) != kResultOk) {
-        mRunLoop->release();
-        mRunLoop = nullptr;
-      }
-    } else {
-      mRunLoop = nullptr;
-    }
+    if (!TakeRunLoop(context)) TakeRunLoop(mFactoryContext);
   } catch (...) {
     return kResultFalse;
   }
   return kResultOk;
 }
 
+// Host GUI thread. Some hosts answer for their run loop only through the component handler,
+// and only once they have one (Ardour, after a first editor of the instance).
+bool IPlugVST3Component::TakeRunLoop(FUnknown* from) {
+  if (mRunLoop || !from) return mRunLoop != nullptr;
+  Linux::IRunLoop* loop = nullptr;
+  if (from->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) != kResultOk || !loop) return false;
+  if (loop->registerTimer(&mIdleTimer, 20) != kResultOk) {
+    loop->release();
+    return false;
+  }
+  mRunLoop = loop;
+  return true;
+}
+
+tresult PLUGIN_API IPlugVST3Component::setComponentHandler(sv::IComponentHandler* handler) {
+  const tresult result = SingleComponentEffect::setComponentHandler(handler);
+  if (std::this_thread::get_id() == mGuiThread) TakeRunLoop(handler);
+  return result;
+}
+
 tresult PLUGIN_API IPlugVST3Component::terminate() {
+  // The editor's X connection closes here: an attached view's handlers go with it, before
+  // the host's run loop polls a descriptor that a later open may reuse.
+  if (mEditorOwner) mEditorOwner->EditorClosed();
   mEditor.Close();
   if (mRunLoop) {
     mRunLoop->unregisterTimer(&mIdleTimer);
@@ -280,6 +291,7 @@ tresult PLUGIN_API IPlugVST3Component::setParamNormalized(sv::ParamID id, sv::Pa
   if (!(value >= 0.0)) value = 0.0;
   if (value > 1.0) value = 1.0;
   p->SetNormalized(value);
+  if (std::this_thread::get_id() == mGuiThread && !OnAudioThread()) mPlug->OnParamChangeUI(static_cast<int>(id), kHost);
   return kResultOk;
 }
 
@@ -350,7 +362,13 @@ void IPlugVST3Component::Idle() {
 }
 
 void IPlugVST3Component::IdleFromHostCall() {
-  if (mRunLoop || mIdleDrivenByView || std::this_thread::get_id() != mGuiThread) {
+  // The handler's calls belong to the host's UI thread: its run loop's timer serves them where
+  // there is one; else the calls the host makes from the thread that initialised the instance.
+  // A host calling from any other thread (automation, a worker) gets no handler call there.
+  if (std::this_thread::get_id() != mGuiThread) return;
+  if (!mRunLoop) TakeRunLoop(ComponentHandler());
+  if (mRunLoop) return;
+  if (mIdleDrivenByView) {
     ServeHandOvers();
     return;
   }

@@ -43,6 +43,8 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   // --- IPluginBase (host main thread; may allocate)
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
   Steinberg::tresult PLUGIN_API terminate() override;
+  // Also asks the handler for the host's run loop.
+  Steinberg::tresult PLUGIN_API setComponentHandler(sv::IComponentHandler* handler) override;
 
   // --- IComponent (host main thread; the state calls allocate, none waits on the audio thread)
   Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
@@ -95,7 +97,7 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   // The view whose window shows the editor now (a host may make a second view; the last
   // attached one has the editor), or null.
   IPlugVST3View* mEditorOwner = nullptr;
-  // The host's run loop from the initialise or factory context, or null.
+  // The host's run loop (from the initialise context, the factory's or the handler), or null.
   Steinberg::Linux::IRunLoop* RunLoop() const { return mRunLoop; }
   bool HasIdleTimer() const { return mRunLoop != nullptr; }
   // An open view's timer runs the idle work (a host that offers its run loop only to views).
@@ -132,6 +134,8 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   bool mIdleDrivenByView = false;
   bool mInIdle = false;
   void IdleFromHostCall();
+  // Registers the idle timer with the run loop from's object offers; true when there is one.
+  bool TakeRunLoop(Steinberg::FUnknown* from);
   EditorWindow mEditor{*mPlug};
 };
 

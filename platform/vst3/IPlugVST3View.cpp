@@ -89,6 +89,14 @@ tresult PLUGIN_API IPlugVST3View::removed() {
   return kResultOk;
 }
 
+void IPlugVST3View::EditorClosed() {
+  Unregister();
+  if (mOwner.mEditorOwner == this) {
+    mOwner.Editor().mRequestSize = nullptr;
+    mOwner.mEditorOwner = nullptr;
+  }
+}
+
 void IPlugVST3View::Unregister() {
   if (!mRunLoop) return;
   mRunLoop->unregisterEventHandler(&mFdHandler);

@@ -47,6 +47,10 @@ class IPlugVST3View : public Steinberg::IPlugView, public Steinberg::IPlugViewCo
   // --- IPlugViewContentScaleSupport: the host's display scale, at any time.
   Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
 
+  // The instance closes the editor under the view (terminate before removed): the view's
+  // handlers leave the run loop and it no longer owns the editor.
+  void EditorClosed();
+
  private:
   struct FdHandler : Steinberg::Linux::IEventHandler {
     explicit FdHandler(IPlugVST3View& v) : view(v) {}

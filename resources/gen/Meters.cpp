@@ -76,7 +76,7 @@ void DrawMeterScale(cairo_t* cr, const Fonts& f, double x, double y, Align align
     double ty = y + db * kSegPitch;
     if (ty < y + 4) ty = y + 4;
     if (ty > y + kMeterH - 4) ty = y + kMeterH - 4;
-    std::string s = db == 0 ? "0" : "-" + std::to_string(db);
+    const std::string s = std::to_string(-db);
     Text(cr, f.condensed, 11.5, x, ty, s, align, col::kLabel);
   }
 }

@@ -327,3 +327,48 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
             log.close()
         if not keep and workdir is None:
             shutil.rmtree(work, ignore_errors=True)
+
+
+def plugin_latencies(kind, path, plugin_id, label, values, settle=0.3, workdir=None, timeout=300):
+    """Inserts one plug-in on a track of a running session, its editor never opened, and sets the
+    parameter `label` to each of `values` in turn (the host's values: plain for VST3, 0..1 for
+    VST2). Returns [(value, latency read at once, latency read `settle` seconds later)]: what
+    Ardour holds as the plug-in's latency (`nth_plugin(0):signal_latency()`)."""
+    if not ardour_available():
+        raise ArdourError("Ardour 7 session tools not found")
+    work = workdir or tempfile.mkdtemp(prefix="ardour-latency-")
+    os.makedirs(work, exist_ok=True)
+    ok = False
+    with open(os.path.join(work, "log.txt"), "w") as log:
+        try:
+            home = os.path.join(work, "home")
+            _write_config(home, 1)
+            env = {k: v for k, v in os.environ.items() if not k.startswith(("ARDOUR", "VST", "LXVST", "LV2"))}
+            env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                       XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+            env[PATH_VARS[kind]] = os.path.dirname(os.path.abspath(path.rstrip("/")))
+            scan_plugin(kind, os.path.abspath(path), env, log)
+            sess_dir, sess_name = os.path.join(work, "session"), "latency"
+            for attempt in range(BUILD_ATTEMPTS):  # the tools now and then die of a signal (README)
+                shutil.rmtree(sess_dir, ignore_errors=True)
+                p = _run(["ardour7-new_session", "-s", "48000", "-m", "1", sess_dir, sess_name], env, log, timeout)
+                if p.returncode != 0:
+                    continue
+                spec_path = os.path.join(work, "spec.lua")
+                with open(spec_path, "w") as f:
+                    f.write(f"SPEC = {{ session_dir = {_lua_value(sess_dir)}, session_name = {_lua_value(sess_name)},"
+                            f" kind = {_lua_value(kind)}, id = {_lua_value(plugin_id)}, label = {_lua_value(label)},"
+                            f" settle = {settle!r}, values = {{ {', '.join(repr(float(v)) for v in values)} }} }}\n")
+                p = _run(["ardour7-lua", os.path.join(HERE, "latency_session.lua"), spec_path], env, log, timeout)
+                errors = [l for l in p.stdout.splitlines() if l.startswith("E2E error ")]
+                if errors:
+                    raise ArdourError("; ".join(errors))
+                rows = [l.split()[2:] for l in p.stdout.splitlines() if l.startswith("E2E latency ")]
+                if "E2E done" in p.stdout and len(rows) == len(values):
+                    ok = True
+                    return [(float(v), int(a), int(b)) for v, a, b in rows]
+            raise ArdourError("the latency session failed, see " + log.name)
+        finally:
+            if ok and workdir is None:
+                shutil.rmtree(work, ignore_errors=True)
+

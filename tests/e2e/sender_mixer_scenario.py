@@ -15,7 +15,8 @@ GATE_DB = -40.0
 
 # How many values each enumerated parameter has, and the range of each real one, so a format
 # that passes values normalised can convert them.
-ENUM_COUNTS = {"Plugin Mode": 34, "Channel Count": 32, "Mix Mode": 4, "Propagate sender gain Off/On": 2}
+ENUM_COUNTS = {"Plugin Mode": 34, "Channel Count": 32, "Mix Mode": 4, "Propagate sender gain Off/On": 2,
+               "PreDelay": 3}
 RANGES = {"NoiseGate": (-90.0, 0.0)}
 
 

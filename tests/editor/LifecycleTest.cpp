@@ -35,7 +35,8 @@ TEST(IdleWork, LatencyReachesTheHostWithTheEditorClosed) {
     bool onTick;       // reported by the next idle tick
   } cases[] = {
       {"REAPER", false, true},  {"Cubase", false, true}, {"Bitwig Studio", false, true},
-      {"Ardour", false, true},  {"SomeNewHost", false, true}, {"Logic Pro X", true, false},
+      {"Ardour", true, false},  // it gives no idle tick while the editor is closed
+      {"SomeNewHost", false, true}, {"Logic Pro X", true, false},
       {"ProTools", false, false},  // as the AAX deliverable always runs
       {nullptr, false, false},
   };

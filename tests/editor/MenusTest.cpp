@@ -9,10 +9,12 @@
 
 #include "editor/controls/EditorControls.h"
 #include "platform/graphics/FileDialogOverlay.h"
+#include "platform/graphics/MessageBoxOverlay.h"
 #include "platform/graphics/PopupMenuControl.h"
 #include "platform/graphics/URLLauncher.h"
 #include "tests/editor/EditorRig.h"
 #include "tests/editor/LaidOutEditor.h"
+#include "tests/support/WithoutFileOverride.h"
 
 namespace varnolt {
 namespace {
@@ -347,6 +349,41 @@ TEST_F(Menus, CancelledPromptsChangeNothing) {
   for (const auto& e : std::filesystem::directory_iterator(folder))
     if (e.path().extension() == ".kds") files.push_back(e.path().filename());
   EXPECT_EQ(files, std::vector<std::string>{"a.kds"});
+}
+
+TEST_F(Menus, AFailedSaveSaysWhyInTheEditor) {
+  const std::string folder = ed.plug->DataPath();
+  auto expectMessage = [&](const char* caption, const std::string& file, const std::string& reason) {
+    Tick(2);
+    iplug::IMessageBoxOverlay* box = ed.g->GetMessageBox();
+    ASSERT_NE(box, nullptr) << file;
+    EXPECT_EQ(box->GetCaption(), caption);
+    EXPECT_NE(box->GetText().find("\"" + file + "\""), std::string::npos) << box->GetText();
+    EXPECT_NE(box->GetText().find(reason), std::string::npos) << box->GetText();
+    box->Close(iplug::kOK);
+    Tick(2);
+  };
+  {
+    // A folder the user may not write to (as a user sees it, also when the tests run as root).
+    chmod(folder.c_str(), 0555);
+    test::WithoutFileOverride asUser;
+    OpenPresetMenu();
+    Choose({Entry(preset->GetMenu(), "Save preset ...")});
+    ASSERT_NE(ed.g->GetFileDialog(), nullptr);
+    Type("My Mix");
+    ed.g->GetFileDialog()->Confirm();
+    expectMessage("Save preset", "My Mix.kds", "Permission denied");
+    chmod(folder.c_str(), 0755);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/My Mix.kds"));
+
+  // A folder where the default preset would go.
+  const std::string defaultFile = ed.plug->PresetPath() + "/default.kds";
+  std::filesystem::create_directory(defaultFile);
+  OpenPresetMenu();
+  Choose({Entry(preset->GetMenu(), "Save as default")});
+  expectMessage("Save as default", "default.kds", "Is a directory");
+  std::filesystem::remove(defaultFile);
 }
 
 TEST_F(Menus, SaveAsDefaultAndResetToDefault) {

@@ -72,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<double> values(plug.NParams(), -12345.0);
   const bool scanned = plug._LoadPresetXML(plug, in, name, false, true, false, false, nullptr);
   Require(scanned || name == "unchanged", "a refused scan gave a name");
+  // The preset list's header-only read names a file the full scan takes the same way.
+  std::string listedName;
+  if (scanned && plug.ReadPresetName(plug, in, listedName))
+    Require(listedName == name, "the preset list and the scan name the file differently");
   const bool intoValues = plug.LoadPresetXML2ParamArray(plug, in, values, name, false);
   Require(scanned == intoValues, "the scan and the read into values disagree");
   Require(intoValues || values == std::vector<double>(plug.NParams(), -12345.0), "a refused file gave values");

@@ -179,5 +179,38 @@ TEST_F(Vst2HostTool, TheHostSeesWriteGesturesAndTheGainAutomation) {
   }
 }
 
+// The library's state and automation go through the same checked, staged outputs as a bundle's:
+// an output onto an input is refused, a full disk (a file size limit) is an error with its reason,
+// and in both cases the user's file keeps its bytes.
+TEST_F(Vst2HostTool, OutputsNeverReplaceAUsersFileOnFailure) {
+  host::Audio in;
+  in.channels.assign(1, std::vector<double>(24000, 0.1));
+  std::string error;
+  ASSERT_TRUE(host::WriteAudioFile(Path("in.wav"), in, host::SampleFormat::kFloat32, error)) << error;
+  std::ofstream(Path("old.bin")) << "kept";
+  struct Case {
+    const char* name;
+    std::string command;
+    const char* keeps;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"state onto the input", Run("--instance --in " + Path("in.wav") + " --state-out " + Path("in.wav")), "in.wav",
+       "is also an input"},
+      {"automation onto the input", Run("--instance --in " + Path("in.wav") + " --automation " + Path("in.wav")),
+       "in.wav", "is also an input"},
+      {"state on a full disk", "ulimit -f 1; exec " + std::string(HOST_TOOL) + " " + Run("--instance --state-out " + Path("old.bin")),
+       "old.bin", "(File too large)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> before = ReadBytes(Path(c.keeps));
+    const ToolResult r = c.command.rfind("ulimit", 0) == 0 ? RunCommand(c.command) : RunTool(c.command);
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_EQ(ReadBytes(Path(c.keeps)), before);
+  }
+}
+
 }  // namespace
 }  // namespace varnolt::test

@@ -6,13 +6,14 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from ardour_session import ardour_available  # noqa: E402
+from latency_scenario import PreDelayLatencyScenario  # noqa: E402
 from sender_mixer_scenario import SenderMixerScenario, normalised  # noqa: E402
 
 LIBRARY = os.environ.get("VARNOLT_VST2_LIBRARY", "")
 
 
 @unittest.skipUnless(ardour_available() and os.path.isfile(LIBRARY), "Ardour 7 or the built VST2 library missing")
-class Vst2InArdourTest(SenderMixerScenario, unittest.TestCase):
+class Vst2InArdourTest(SenderMixerScenario, PreDelayLatencyScenario, unittest.TestCase):
     kind, path = "lxvst", LIBRARY
 
     def host_value(self, name, plain):

@@ -63,6 +63,11 @@ TEST(HostUsage, WrongSettingsAreExplained) {
 
 class AutomixTest : public ToolTest {};
 
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
 std::vector<double> Talk(double freq, double amp, double from, double to, size_t frames) {
   std::vector<double> x(frames, 0.0);
   for (size_t i = static_cast<size_t>(from * 48000); i < frames && i < to * 48000; ++i)
@@ -138,6 +143,135 @@ TEST_F(AutomixTest, MixesLikeSendersAndAMixerAndRefusesWhatItCannotMix) {
   const ToolResult refused = RunTool({"run", Bundle(), "--instance", "--in", Path("four.wav"), "--out", Path("x.wav")});
   EXPECT_EQ(refused.exitCode, 2) << refused.out;
   EXPECT_NE(refused.out.find("the plug-in refused 4 input channels"), std::string::npos) << refused.out;
+}
+
+// A setting, option or name that would do something else than asked is refused or reported as
+// what it became; usage errors exit 1, values that cannot be used 2.
+TEST_F(AutomixTest, SettingsDoWhatTheySayOrAreRefused) {
+  host::Audio two;
+  two.sampleRate = 48000;
+  two.channels = {Talk(300, 0.3, 0.1, 0.5, 24000), Talk(500, 0.3, 0.5, 0.9, 24000)};
+  std::string error;
+  ASSERT_TRUE(host::WriteAudioFile(Path("two.wav"), two, host::SampleFormat::kFloat32, error)) << error;
+  const std::string in = Path("two.wav");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;
+    const char* never;  // what the output must not say ("" for nothing)
+  };
+  const Case cases[] = {
+      {{"run", Bundle(), "--instance", "--set", "Attack=1,5"}, 2, "write a decimal point: Attack=1.5", ""},
+      {{"run", Bundle(), "--instance", "--set", "Attack=1,5 s"}, 2, "only \"1\" reads as a number", ""},
+      {{"run", Bundle(), "--instance", "--set", "Attack=1.5 s"}, 0, "", "warning"},
+      {{"run", Bundle(), "--instance", "--set", "NoiseGate=-40 dBFS"}, 0, "", "warning"},
+      {{"automix", Bundle(), in, "--out", Path("m.wav"), "--set", "Release=0,5"}, 2, "Release=0.5", ""},
+      {{"automix", Bundle(), in, "--out", Path("m.wav"), "--gate", "10"}, 0, "gate 0.0 dBFS", "gate 10"},
+      {{"automix", Bundle(), in, "--out", Path("m.wav"), "--gate", "-45"}, 0, "(mode Auto Bal., gate -45.0 dBFS)", ""},
+      {{"automix", Bundle(), in, "--out", Path("m.wav"), "--set", "NoiseGate=-70", "--set", "Mix Mode=Prio"}, 0,
+       "(mode Prio, gate -70.0 dBFS)", ""},
+      {{"run", Bundle(), "--rate", "-1", "--instance"}, 2, "--rate: -1 is outside", ""},
+      {{"run", Bundle(), "--rate", "48k", "--instance"}, 2, "--rate: not a number", ""},
+      {{"run", Bundle(), "--block", "12abc", "--instance"}, 2, "--block: not a whole number", ""},
+      {{"automix", Bundle(), in, "--out", Path("m.wav"), "--block", "12abc"}, 2, "--block: not a whole number", ""},
+      {{"automix", Bundle(), in, "--out", Path("m.wav"), "--names", "a\nb,c"}, 2, "--names: name 1", ""},
+      {{"automix", Bundle(), in, "--out", Path("m.mp3")}, 2, "the tool writes WAV; name the file .wav", ""},
+      {{"run", Bundle(), "--instance", "--out", Path("m.flac")}, 2, "the tool writes WAV", ""},
+      {{"automix", Bundle(), in, "--out", Path("m.wav"), "--frobnicate"}, 1, "unknown option --frobnicate", "missing value"},
+      {{"plot", Path("g.csv"), Path("g.png"), "--frobnicate"}, 1, "unknown option --frobnicate", "missing value"},
+      {{"run", Bundle(), "--instance", "--frobnicate"}, 1, "unknown option --frobnicate", "missing value"},
+      {{"automix", Bundle(), in, "--out"}, 1, "missing value after --out", ""},
+      {{"automix", Bundle(), "--out", Path("m.wav")}, 1, "give the speakers' files", "plug-in"},
+      {{"automix", Bundle(), in}, 1, "--out MIX.wav is required", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    const ToolResult r = RunTool(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    if (*c.never) {
+      EXPECT_EQ(r.out.find(c.never), std::string::npos) << r.out;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("m.mp3")));
+  EXPECT_FALSE(std::filesystem::exists(Path("m.flac")));
+  for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"run", "--help"}, {"automix", "--help"}}) {
+    const ToolResult r = RunTool(help);
+    EXPECT_NE(r.out.find("Exit status: 0 done; 1 the command line is wrong"), std::string::npos) << r.out;
+  }
+}
+
+// A timeline may name its speakers as --names (or the CSV's titles) do; an unknown one is refused.
+TEST_F(AutomixTest, TimelinesNameSpeakersByNumberOrName) {
+  host::Audio two;
+  two.sampleRate = 48000;
+  two.channels = {Talk(300, 0.3, 0.1, 0.5, 48000), Talk(500, 0.3, 0.5, 0.9, 48000)};
+  std::string error;
+  ASSERT_TRUE(host::WriteAudioFile(Path("two.wav"), two, host::SampleFormat::kFloat32, error)) << error;
+  std::ofstream(Path("numbers.csv")) << "speaker,start_s,end_s\n1,0.10,0.50\n2,0.50,0.90\n";
+  struct Case {
+    const char* name;
+    const char* timeline;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"names.csv", "speaker,start_s,end_s\nAnn,0.10,0.50\nBen,0.50,0.90\n", 0, ""},
+      {"mixed.csv", "# who talks\nAnn,0.10,0.50\n2,0.50,0.90\n", 0, ""},
+      {"unknown.csv", "speaker,start_s,end_s\nAnn,0.10,0.50\nZed,0.50,0.90\n", 2,
+       "unknown.csv line 3: unknown speaker \"Zed\"; the speakers are 1 to 2 or by name: Ann, Ben"},
+      {"three.csv", "speaker,start_s,end_s\n3,0.10,0.50\n", 2, "three.csv line 2: unknown speaker \"3\""},
+      {"reversed.csv", "Ann,0.50,0.10\n", 2, "reversed.csv line 1"},
+  };
+  ASSERT_EQ(RunTool({"automix", Bundle(), Path("two.wav"), "--out", Path("a.wav"), "--names", "Ann,Ben", "--plot",
+                     Path("numbers.png"), "--timeline", Path("numbers.csv")})
+                .exitCode,
+            0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(Path(c.name)) << c.timeline;
+    const ToolResult r = RunTool({"automix", Bundle(), Path("two.wav"), "--out", Path("b.wav"), "--names", "Ann,Ben",
+                                  "--plot", Path("b.png"), "--timeline", Path(c.name)});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(ReadAll(Path("b.png")), ReadAll(Path("numbers.png"))) << "the names draw what the numbers draw";
+    }
+    std::filesystem::remove(Path("b.png"));
+  }
+}
+
+// After a run each speaker's share of open time is printed, and a speaker the gate kept out is
+// named with the fix.
+TEST_F(AutomixTest, ASpeakerWhoNeverOpensIsNamedWithTheFix) {
+  host::Audio three;
+  three.sampleRate = 48000;
+  const size_t frames = 96000;
+  // Ann and Ben take turns; Cat speaks 40 dB softer, below a -40 dBFS gate the whole time.
+  three.channels = {Talk(300, 0.3, 0.0, 1.0, frames), Talk(500, 0.3, 1.0, 2.0, frames), Talk(700, 0.003, 0, 2, frames)};
+  std::string error;
+  ASSERT_TRUE(host::WriteAudioFile(Path("three.wav"), three, host::SampleFormat::kFloat32, error)) << error;
+  struct Case {
+    const char* gate;
+    bool warned;
+  };
+  const Case cases[] = {{"-40", true}, {"-70", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gate);
+    const ToolResult r = RunTool({"automix", Bundle(), Path("three.wav"), "--out", Path("m.wav"), "--names",
+                                  "Ann,Ben,Cat", "--gate", c.gate});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("per speaker: time open, median gain while open"), std::string::npos) << r.out;
+    for (const char* name : {"Ann", "Ben", "Cat"})
+      EXPECT_NE(r.out.find(std::string("    ") + name), std::string::npos) << name << "\n" << r.out;
+    const bool warned = r.out.find("warning: Cat never rose above the gate (" + std::string(c.gate) +
+                                   ".0 dBFS)") != std::string::npos;
+    EXPECT_EQ(warned, c.warned) << r.out;
+    if (c.warned) {
+      EXPECT_NE(r.out.find("--set \"PreGain Ch3=+12\""), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(r.out.find("warning: Ann"), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

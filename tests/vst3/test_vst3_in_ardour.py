@@ -6,13 +6,14 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from ardour_session import ardour_available  # noqa: E402
+from latency_scenario import PreDelayLatencyScenario  # noqa: E402
 from sender_mixer_scenario import SenderMixerScenario  # noqa: E402
 
 BUNDLE = os.environ.get("VARNOLT_VST3_BUNDLE", "")
 
 
 @unittest.skipUnless(ardour_available() and os.path.isdir(BUNDLE), "Ardour 7 or the built VST3 bundle missing")
-class Vst3InArdourTest(SenderMixerScenario, unittest.TestCase):
+class Vst3InArdourTest(SenderMixerScenario, PreDelayLatencyScenario, unittest.TestCase):
     kind, path = "vst3", BUNDLE
 
     def host_value(self, name, plain):

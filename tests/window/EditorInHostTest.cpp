@@ -181,6 +181,7 @@ class EditorInHost : public testing::TestWithParam<Deliverable> {
   XvfbServer mServer;
   std::unique_ptr<PluginModule> mModule;
   Display* mUser = nullptr;
+  std::string mError;
 };
 
 TEST_P(EditorInHost, OpensInAWindowAndPaintsItsPicture) {
@@ -194,6 +195,19 @@ TEST_P(EditorInHost, OpensInAWindowAndPaintsItsPicture) {
   EXPECT_TRUE(ShowsPicture(s));
   EXPECT_GE(s.Window().EmbedChildren(), 1);
   s.Close();
+}
+
+// GTK hosts (Audacity's effect dialog, first asking the size, then opening) hand over a window
+// whose visual is not the screen's default and whose colormap is its own: the editor's child
+// window must not take either from it.
+TEST_P(EditorInHost, OpensInAToolkitWindowOfAnotherVisual) {
+  auto inst = Instance(*mModule, "Audacity");
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  ASSERT_TRUE(s.Open(*inst, 1.0, mError, host::ParentVisual::kToolkit)) << mError;
+  EXPECT_EQ(s.Width(), 875);
+  EXPECT_EQ(s.Height(), 580);
+  EXPECT_TRUE(ShowsPicture(s));
 }
 
 TEST_P(EditorInHost, TheHostScaleSizesTheWindow) {
@@ -550,6 +564,22 @@ TEST_P(EditorInHost, ASecondViewTakesTheEditorOver) {
   EXPECT_TRUE(ShowsPicture(second));
   Click(kSpeechSwitchX, kSpeechSwitchY);
   EXPECT_TRUE(RunUntil(second, [&] { return inst->GetParamNormalized(kPreFilterActive) == 0.0; }));
+}
+
+// A VST3 host that terminates the instance before it removes the view: the editor closes with
+// its X connection, and nothing stays registered on that connection's descriptor, which a
+// later open may reuse.
+TEST_P(EditorInHost, TerminatingBeforeRemovedLeavesNoHandlerOnTheClosedConnection) {
+  if (std::string(GetParam().name) != "VST3") GTEST_SKIP() << "VST3 terminate and view removal";
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  ASSERT_TRUE(Opens(s, *inst));
+  s.RunTick();
+  ASSERT_FALSE(s.Editor()->Descriptors().empty());
+  inst.reset();  // terminate(); the attached view still holds the component
+  EXPECT_TRUE(s.Editor()->Descriptors().empty());
+  s.Close();  // removed() afterwards
 }
 
 TEST_P(EditorInHost, HasUIZeroInThePluginIniOffersNoEditor) {

@@ -15,6 +15,9 @@ struct Audio {
   size_t Frames() const { return channels.empty() ? 0 : channels[0].size(); }
 };
 
+// The highest sample rate the tool reads or writes.
+constexpr double kMaxRate = 768000.0;
+
 // What a written file holds per sample. 64-bit float keeps the tool's samples bit for bit.
 enum class SampleFormat { kPcm24, kFloat32, kFloat64 };
 
@@ -32,6 +35,9 @@ class AudioReader {
   int64_t Frames() const { return mFrames; }
   // Reads up to n frames into channels[c][0..n); past the end the rest is silence. Returns frames read.
   int64_t Read(std::vector<std::vector<double>>& channels, int64_t n);
+  // Reads exactly n frames (the caller stays within Frames()); false, with error naming the file and
+  // where its data ended, when the file holds fewer frames than its header declares.
+  bool ReadAll(std::vector<std::vector<double>>& channels, int64_t n, std::string& error);
 
  private:
   struct File;
@@ -40,15 +46,18 @@ class AudioReader {
   double mRate = 0;
   int mChannels = 0;
   int64_t mFrames = 0;
+  int64_t mPos = 0;
+  std::string mPath;
 };
 
 class AudioWriter {
  public:
   AudioWriter();
   ~AudioWriter();
-  // expectedFrames decides between WAV and RF64 (past 4 GB of samples).
+  // expectedFrames decides between WAV and RF64 (past 4 GB of samples). shownAs: how messages name
+  // the file (the target of a temporary path); empty: path.
   bool Open(const std::string& path, double sampleRate, int channels, SampleFormat format, int64_t expectedFrames,
-            std::string& error);
+            std::string& error, const std::string& shownAs = "");
   // channels[c][0 .. n): one block of every channel.
   bool Write(const std::vector<const double*>& channels, int64_t n, std::string& error);
   bool Close(std::string& error);
@@ -64,6 +73,10 @@ class AudioWriter {
   bool mPcm = false;
   int64_t mClipped = 0;
 };
+
+// What the tool writes is WAV (RF64 past 4 GB): "" for a name that fits, else why another
+// format's name (mix.mp3, mix.flac) would mislead.
+std::string WavNameProblem(const std::string& path);
 
 // Whole files, for tests and small tools.
 bool ReadAudioFile(const std::string& path, Audio& audio, std::string& error);

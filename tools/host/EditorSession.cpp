@@ -20,7 +20,7 @@ long long NowMs() {
 }
 }  // namespace
 
-bool EditorSession::Open(PluginInstance& inst, double scale, std::string& error) {
+bool EditorSession::Open(PluginInstance& inst, double scale, std::string& error, ParentVisual visual) {
   if (!inst.HasEditor()) {
     error = "the plug-in offers no editor";
     return false;
@@ -29,7 +29,7 @@ bool EditorSession::Open(PluginInstance& inst, double scale, std::string& error)
   // host closes a view before it opens the next.
   Close();
   // The window starts at the default size and follows the editor's first size request.
-  if (!mWindow.Create(875, 580, "Varnolt editor", error)) return false;
+  if (!mWindow.Create(875, 580, "Varnolt editor", error, visual)) return false;
   mEditor = inst.OpenEditor(mWindow.Id(), scale, error);
   if (!mEditor) return false;
   if (!mEditor->Size(mWidth, mHeight)) {
@@ -81,7 +81,8 @@ void EditorSession::RunTick() {
   while (mTicks == before) Turn();
 }
 
-const char* const kEditorUsage = "PLUGIN [--host NAME] [--scale S] [--screenshot PNG] [--no-run-loop]";
+const char* const kEditorUsage =
+    "PLUGIN [--host NAME] [--scale S] [--screenshot PNG] [--no-run-loop] [--toolkit-visual]";
 const char* const kEditorHelp =
     "Opens the plug-in's editor in an X11 window (DISPLAY) and runs it until the window is closed:\n"
     "the host's side of a VST3 view (frame, run loop with the X connection and a 20 ms timer) or of\n"
@@ -90,7 +91,9 @@ const char* const kEditorHelp =
     "  --scale S          the host's display scale (VST3 content scale; VST2 'PreS' request)\n"
     "  --screenshot PNG   save the editor's first picture, all of it also where the window is larger\n"
     "                     than the screen, and exit\n"
-    "  --no-run-loop      VST3: the host context offers no run loop (the view's frame still does)\n";
+    "  --no-run-loop      VST3: the host context offers no run loop (the view's frame still does)\n"
+    "  --toolkit-visual   the window has a visual other than the screen's default and a colormap of\n"
+    "                     its own, as GTK hosts' windows (Audacity's effect dialog) have\n";
 
 int EditorCommand(const std::vector<std::string>& args) {
   if (args.empty() || args[0].rfind("--", 0) == 0) {
@@ -100,6 +103,7 @@ int EditorCommand(const std::vector<std::string>& args) {
   HostOptions host;
   double scale = 1.0;
   std::string screenshot;
+  ParentVisual visual = ParentVisual::kDefault;
   for (size_t a = 1; a < args.size(); ++a) {
     const std::string& arg = args[a];
     const bool hasValue = a + 1 < args.size();
@@ -116,6 +120,8 @@ int EditorCommand(const std::vector<std::string>& args) {
       screenshot = args[++a];
     } else if (arg == "--no-run-loop") {
       host.offerRunLoop = false;
+    } else if (arg == "--toolkit-visual") {
+      visual = ParentVisual::kToolkit;
     } else {
       std::fprintf(stderr, "varnolt-host: editor: unknown option or missing value: %s (see --help)\n", arg.c_str());
       return 1;
@@ -133,7 +139,7 @@ int EditorCommand(const std::vector<std::string>& args) {
     return 2;
   }
   EditorSession session;
-  if (!session.Open(*inst, scale, error)) {
+  if (!session.Open(*inst, scale, error, visual)) {
     std::fprintf(stderr, "varnolt-host: editor: %s\n", error.c_str());
     return 3;
   }

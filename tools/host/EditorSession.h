@@ -14,7 +14,7 @@ namespace host {
 class EditorSession {
  public:
   // Opens a window of the editor's size and the editor in it. False with error set.
-  bool Open(PluginInstance& inst, double scale, std::string& error);
+  bool Open(PluginInstance& inst, double scale, std::string& error, ParentVisual visual = ParentVisual::kDefault);
   // Closes the editor, then the window.
   void Close();
   // One turn of the GUI thread: waits at most until the next 20 ms tick is due, then serves

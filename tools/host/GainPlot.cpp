@@ -1,176 +1,207 @@
 #include "tools/host/GainPlot.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
-#include <vector>
+#include <cstdio>
+
+#include "tools/host/OutputFiles.h"
 
 namespace host {
 
 namespace {
 
-constexpr double kFloorDb = -60.0;  // gains below are drawn on the floor line, marked "off"
+constexpr double kFloorDb = -60.0;  // gains below are drawn on the lane's floor ("off")
+constexpr int kW = 1200, kL = 120, kR = 40, kTop = 50;
 
-struct Talk {
-  int channel = 0;  // from 0
-  double start = 0, end = 0;
-};
+const double kColours[][3] = {{0.85, 0.1, 0.1}, {0.1, 0.45, 0.85}, {0.1, 0.6, 0.2},  {0.85, 0.5, 0.0},
+                              {0.55, 0.2, 0.75}, {0.0, 0.55, 0.6}, {0.45, 0.45, 0.45}, {0.9, 0.3, 0.6}};
 
-bool ReadTimeline(const std::string& path, std::vector<Talk>& talks, std::string& error) {
-  std::ifstream f(path);
-  if (!f) {
-    error = "cannot read " + path;
-    return false;
-  }
-  std::string line;
-  while (std::getline(f, line)) {
-    const auto cells = SplitList(line);
-    if (cells.size() < 3 || cells[0].empty() || !std::isdigit(static_cast<unsigned char>(cells[0][0])))
-      continue;  // header or comment
-    Talk t;
-    t.channel = std::atoi(cells[0].c_str()) - 1;
-    t.start = std::atof(cells[1].c_str());
-    t.end = std::atof(cells[2].c_str());
-    if (t.channel >= 0 && t.end > t.start) talks.push_back(t);
-  }
-  return true;
+// A round step for about eight labels over span.
+double NiceStep(double span) {
+  const double raw = std::max(span / 8.0, 1e-6);
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0})
+    if (m * p >= raw) return m * p;
+  return 10.0 * p;
+}
+
+cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
 
-std::vector<std::string> SplitList(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream ss(text);
-  std::string cell;
-  while (std::getline(ss, cell, ',')) out.push_back(cell);
-  return out;
+bool PlotGains(const GainTable& table, const std::vector<Talk>& talks, const PlotOptions& options, std::string& png,
+               std::string& error) {
+  const size_t n = table.columns.size();
+  if (n == 0 || n > kMaxPlotChannels) {
+    error = std::to_string(n) + " channels to draw; a picture takes 1 to " + std::to_string(kMaxPlotChannels);
+    return false;
+  }
+  double tMax = options.duration;
+  for (double t : table.times) tMax = std::max(tMax, t);
+  tMax = std::max(tMax, 1e-3);
+  double peak = 0.0;
+  for (const auto& s : table.series)
+    for (double v : s) peak = std::max(peak, v);
+  const double top = std::clamp(std::ceil(peak / 6.0) * 6.0, 0.0, 24.0);
+
+  const int laneH = std::clamp(480 / static_cast<int>(n), 44, 120), gap = 6;
+  const int plotW = kW - kL - kR;
+  const int H = kTop + static_cast<int>(n) * (laneH + gap) + 50;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kW, H);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  auto X = [&](double t) { return kL + plotW * std::clamp(t / tMax, 0.0, 1.0); };
+  auto laneY = [&](size_t s) { return static_cast<double>(kTop + static_cast<int>(s) * (laneH + gap)); };
+  auto Y = [&](size_t s, double db) {
+    return laneY(s) + 3 + (laneH - 6) * (top - std::clamp(db, kFloorDb, top)) / (top - kFloorDb);
+  };
+  auto name = [&](size_t s) {
+    return s < options.names.size() && !options.names[s].empty() ? options.names[s] : table.columns[s];
+  };
+
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 16);
+  cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+  cairo_move_to(cr, kL, 25);
+  cairo_show_text(cr, options.title.c_str());
+  cairo_set_font_size(cr, 12);
+  cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+  char topText[16];
+  std::snprintf(topText, sizeof topText, top > 0 ? "%+.0f" : "0", top);
+  const std::string key = std::string("gain in dB per speaker, ") + topText +
+                          " dB at the top of a lane, off at its floor; dark: the speaker the mix leads with" +
+                          (talks.empty() ? "" : "; shaded: who talks when");
+  cairo_move_to(cr, kL, 42);
+  cairo_show_text(cr, key.c_str());
+
+  // Time grid across every lane; at most about ten lines, whatever the data's range.
+  const double step = NiceStep(tMax);
+  const double bottom = laneY(n - 1) + laneH;
+  cairo_set_line_width(cr, 1);
+  for (int k = 0; k * step <= tMax * (1 + 1e-9) && k <= 20; ++k) {
+    const double t = k * step, x = std::round(X(t)) + 0.5;
+    cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+    cairo_move_to(cr, x, kTop);
+    cairo_line_to(cr, x, bottom);
+    cairo_stroke(cr);
+    char label[32];
+    std::snprintf(label, sizeof label, "%g", t);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, label, &e);
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    cairo_move_to(cr, x - e.width / 2, bottom + 16);
+    cairo_show_text(cr, label);
+  }
+  cairo_move_to(cr, kL + plotW / 2.0 - 20, bottom + 34);
+  cairo_show_text(cr, "time (s)");
+
+  // The loudest gain of each channel in each pixel column (a gain holds until the next row): the
+  // work follows the picture's width, not the number of rows or their times.
+  std::vector<std::vector<double>> columns(n, std::vector<double>(static_cast<size_t>(plotW), -INFINITY));
+  std::vector<double> lead(static_cast<size_t>(plotW), -INFINITY);  // the highest gain of any channel
+  for (size_t s = 0; s < n; ++s) {
+    const auto& v = table.series[s];
+    for (size_t i = 0; i < table.times.size(); ++i) {
+      const double until = i + 1 < table.times.size() ? std::max(table.times[i + 1], table.times[i]) : tMax;
+      const auto from = static_cast<size_t>(std::min<double>(plotW - 1, std::floor(X(table.times[i]) - kL)));
+      const auto to = static_cast<size_t>(std::min<double>(plotW - 1, std::floor(X(until) - kL)));
+      for (size_t x = from; x <= to; ++x) columns[s][x] = std::max(columns[s][x], v[i]);
+    }
+    for (size_t x = 0; x < lead.size(); ++x) lead[x] = std::max(lead[x], columns[s][x]);
+  }
+  for (size_t s = 0; s < n; ++s) {
+    const double* c = kColours[s % 8];
+    const double y0 = laneY(s);
+    cairo_set_source_rgb(cr, 0.96, 0.96, 0.96);
+    cairo_rectangle(cr, kL, y0, plotW, laneH);
+    cairo_fill(cr);
+    for (const Talk& t : talks) {
+      if (static_cast<size_t>(t.channel) != s) continue;
+      cairo_set_source_rgba(cr, c[0], c[1], c[2], 0.12);
+      const double x0 = X(t.start), x1 = X(t.end);
+      cairo_rectangle(cr, x0, y0, std::max(1.0, x1 - x0), laneH);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, c[0], c[1], c[2]);
+      cairo_rectangle(cr, x0, y0 + laneH - 3, std::max(1.0, x1 - x0), 3);
+      cairo_fill(cr);
+    }
+    for (double db : {0.0, -20.0, -40.0}) {
+      if (db > top) continue;
+      cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+      cairo_move_to(cr, kL, std::round(Y(s, db)) + 0.5);
+      cairo_line_to(cr, kL + plotW, std::round(Y(s, db)) + 0.5);
+      cairo_stroke(cr);
+    }
+    const std::vector<double>& column = columns[s];
+    // Filled strongly where this channel leads the mix, faintly where it idles beneath another.
+    for (size_t x = 0; x < column.size(); ++x) {
+      if (!std::isfinite(column[x]) || column[x] <= kFloorDb) continue;
+      const bool leads = column[x] >= lead[x] - 1.0;
+      cairo_set_source_rgba(cr, c[0], c[1], c[2], leads ? 0.6 : 0.15);
+      const double y = Y(s, column[x]);
+      cairo_rectangle(cr, kL + x, y, 1, Y(s, kFloorDb) - y);
+      cairo_fill(cr);
+    }
+    const double floorY = Y(s, kFloorDb);
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_source_rgb(cr, c[0], c[1], c[2]);
+    for (size_t x = 0; x < column.size(); ++x) {
+      const double y = Y(s, std::isfinite(column[x]) ? column[x] : kFloorDb);
+      if (x == 0) cairo_move_to(cr, kL, y);
+      else cairo_line_to(cr, kL + x, y);
+    }
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 1);
+
+    cairo_set_font_size(cr, 13);
+    cairo_set_source_rgb(cr, c[0] * 0.8, c[1] * 0.8, c[2] * 0.8);
+    std::string label = name(s);
+    if (label.size() > 16) label = label.substr(0, 15) + "…";
+    cairo_move_to(cr, 8, y0 + laneH / 2.0 + 5);
+    cairo_show_text(cr, label.c_str());
+    cairo_set_font_size(cr, 10);
+    cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+    cairo_move_to(cr, kL + plotW + 4, Y(s, top) + 8);
+    cairo_show_text(cr, topText);
+    if (laneH >= 80)
+      for (double db : {-20.0, -40.0}) {
+        cairo_move_to(cr, kL + plotW + 4, Y(s, db) + 4);
+        cairo_show_text(cr, db == -20.0 ? "-20" : "-40");
+      }
+    cairo_move_to(cr, kL + plotW + 4, floorY);
+    cairo_show_text(cr, "off");
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  png.clear();
+  const bool ok = cairo_surface_write_to_png_stream(surface, Append, &png) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  // The font caches the text filled, released: nothing else in the tool draws with them afterwards.
+  cairo_debug_reset_static_data();
+  FcFini();
+  if (!ok) error = "cannot draw the picture";
+  return ok;
 }
 
 bool PlotGainsCsv(const std::string& csvPath, const std::string& pngPath, const PlotOptions& options,
                   std::string& error) {
-  std::ifstream f(csvPath);
-  std::string line;
-  if (!f || !std::getline(f, line)) {
-    error = "cannot read " + csvPath;
-    return false;
-  }
-  const std::vector<std::string> header = SplitList(line);
-  const size_t nSeries = header.size() > 1 ? header.size() - 1 : 0;
-  std::vector<double> times;
-  std::vector<std::vector<double>> series(nSeries);
-  double top = 0.0;
-  while (std::getline(f, line)) {
-    auto cells = SplitList(line);
-    if (cells.size() != header.size()) continue;
-    times.push_back(std::atof(cells[0].c_str()));
-    for (size_t s = 0; s < nSeries; ++s) {
-      const double db = std::atof(cells[s + 1].c_str());
-      series[s].push_back(db);
-      top = std::max(top, db);
-    }
-  }
+  GainTable table;
+  if (!ReadGainsCsv(csvPath, table, error)) return false;
+  std::vector<std::string> names = table.columns;
+  for (size_t k = 0; k < options.names.size() && k < names.size(); ++k) names[k] = options.names[k];
   std::vector<Talk> talks;
-  if (!options.timelineCsv.empty() && !ReadTimeline(options.timelineCsv, talks, error)) return false;
-  int lanes = 0;
-  for (const Talk& t : talks) lanes = std::max(lanes, t.channel + 1);
-
-  top = std::ceil(top / 6.0) * 6.0;
-  const int laneH = 16;
-  const int W = 1200, L = 70, R = 220, T = 50, plotH = 480;
-  const int timelineTop = T + plotH + 45;
-  const int H = timelineTop + (lanes ? lanes * laneH + 25 : 0) + 10;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  const double tMax = times.empty() ? 1.0 : std::max(times.back(), 1e-3);
-  auto X = [&](double t) { return L + (W - L - R) * t / tMax; };
-  auto Y = [&](double db) { return T + plotH * (top - std::clamp(db, kFloorDb, top)) / (top - kFloorDb); };
-
-  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 13);
-  cairo_set_line_width(cr, 1);
-  for (double db = top; db >= kFloorDb - 1e-9; db -= 6.0) {
-    cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
-    cairo_move_to(cr, L, Y(db));
-    cairo_line_to(cr, W - R, Y(db));
-    cairo_stroke(cr);
-    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-    char label[16];
-    std::snprintf(label, sizeof label, db <= kFloorDb ? "off" : db > 0 ? "%+.0f" : "%.0f", db);
-    cairo_move_to(cr, L - 40, Y(db) + 4);
-    cairo_show_text(cr, label);
-  }
-  const double step = tMax > 120 ? 30 : tMax > 60 ? 10 : tMax > 20 ? 5 : tMax > 5 ? 1 : 0.5;
-  for (double t = 0; t <= tMax + 1e-9; t += step) {
-    char label[16];
-    std::snprintf(label, sizeof label, "%g", t);
-    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-    cairo_move_to(cr, X(t) - 8, T + plotH + 18);
-    cairo_show_text(cr, label);
-  }
-  cairo_move_to(cr, L + (W - L - R) / 2 - 20, T + plotH + 36);
-  cairo_show_text(cr, "time (s)");
-  cairo_move_to(cr, 10, T - 12);
-  cairo_show_text(cr, "gain (dB)");
-  cairo_set_font_size(cr, 16);
-  cairo_move_to(cr, L, 25);
-  cairo_show_text(cr, options.title.c_str());
-  cairo_set_font_size(cr, 13);
-
-  static const double colours[][3] = {{0.85, 0.1, 0.1}, {0.1, 0.45, 0.85}, {0.1, 0.65, 0.2}, {0.8, 0.5, 0.0},
-                                      {0.55, 0.2, 0.75}, {0.0, 0.6, 0.6}, {0.5, 0.5, 0.5}, {0.9, 0.3, 0.6}};
-  auto name = [&](size_t s) {
-    return s < options.names.size() && !options.names[s].empty() ? options.names[s] : header[s + 1];
-  };
-  cairo_set_line_width(cr, 2);
-  for (size_t s = 0; s < nSeries; ++s) {
-    const double* c = colours[s % 8];
-    cairo_set_source_rgb(cr, c[0], c[1], c[2]);
-    for (size_t i = 0; i < times.size(); ++i) {
-      if (i == 0)
-        cairo_move_to(cr, X(times[i]), Y(series[s][i]));
-      else
-        cairo_line_to(cr, X(times[i]), Y(series[s][i]));
-    }
-    cairo_stroke(cr);
-    cairo_rectangle(cr, W - R + 15, T + 22 * s, 18, 4);
-    cairo_fill(cr);
-    cairo_move_to(cr, W - R + 40, T + 22 * s + 6);
-    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-    cairo_show_text(cr, name(s).c_str());
-  }
-
-  if (lanes) {  // who talks when, one lane per channel in its line's colour
-    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-    cairo_move_to(cr, 10, timelineTop - 6);
-    cairo_show_text(cr, "who talks when");
-    for (int lane = 0; lane < lanes; ++lane) {
-      const double y = timelineTop + lane * laneH;
-      cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
-      cairo_rectangle(cr, L, y, W - L - R, laneH - 3);
-      cairo_fill(cr);
-      cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-      cairo_move_to(cr, W - R + 15, y + laneH - 5);
-      cairo_show_text(cr, (static_cast<size_t>(lane) < nSeries ? name(lane) : "channel " + std::to_string(lane + 1)).c_str());
-    }
-    for (const Talk& t : talks) {
-      const double* c = colours[t.channel % 8];
-      cairo_set_source_rgb(cr, c[0], c[1], c[2]);
-      const double x0 = X(std::min(t.start, tMax)), x1 = X(std::min(t.end, tMax));
-      cairo_rectangle(cr, x0, timelineTop + t.channel * laneH, std::max(1.0, x1 - x0), laneH - 3);
-      cairo_fill(cr);
-    }
-  }
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  const bool ok = cairo_surface_write_to_png(surface, pngPath.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  if (!ok) error = "cannot write " + pngPath;
-  return ok;
+  if (!options.timelineCsv.empty() && !ReadTimeline(options.timelineCsv, names, talks, error)) return false;
+  std::string png;
+  if (!PlotGains(table, talks, options, png, error)) return false;
+  Staging staging;
+  return StageFile(staging, pngPath, png, error) && staging.Commit(error);
 }
 
 }  // namespace host

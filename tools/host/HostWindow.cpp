@@ -13,10 +13,30 @@ namespace host {
 
 HostWindow::~HostWindow() {
   Destroy();
+  if (mColormap) XFreeColormap(mDisplay, mColormap);
   if (mDisplay) XCloseDisplay(mDisplay);
 }
 
-bool HostWindow::Create(int w, int h, const std::string& title, std::string& error) {
+namespace {
+// A depth-24 TrueColor visual of the screen other than its default one, or null.
+Visual* OtherTrueColorVisual(Display* dpy, int screen) {
+  XVisualInfo wanted{};
+  wanted.screen = screen;
+  wanted.depth = 24;
+  wanted.c_class = TrueColor;
+  int n = 0;
+  XVisualInfo* infos = XGetVisualInfo(dpy, VisualScreenMask | VisualDepthMask | VisualClassMask, &wanted, &n);
+  Visual* found = nullptr;
+  for (int i = 0; i < n && !found; ++i)
+    if (infos[i].visualid != XVisualIDFromVisual(DefaultVisual(dpy, screen)) && infos[i].red_mask == 0xff0000 &&
+        infos[i].green_mask == 0xff00 && infos[i].blue_mask == 0xff)
+      found = infos[i].visual;
+  if (infos) XFree(infos);
+  return found;
+}
+}  // namespace
+
+bool HostWindow::Create(int w, int h, const std::string& title, std::string& error, ParentVisual visual) {
   // A window made again replaces the old one on the same connection.
   Destroy();
   mNumEmbedded = 0;
@@ -27,8 +47,25 @@ bool HostWindow::Create(int w, int h, const std::string& title, std::string& err
     return false;
   }
   const int screen = DefaultScreen(mDisplay);
-  mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, std::max(1, w), std::max(1, h), 0,
-                                BlackPixel(mDisplay, screen), BlackPixel(mDisplay, screen));
+  if (mColormap) XFreeColormap(mDisplay, mColormap);
+  mColormap = 0;
+  if (visual == ParentVisual::kToolkit) {
+    Visual* other = OtherTrueColorVisual(mDisplay, screen);
+    if (!other) {
+      error = "the screen has no second TrueColor visual";
+      return false;
+    }
+    mColormap = XCreateColormap(mDisplay, RootWindow(mDisplay, screen), other, AllocNone);
+    XSetWindowAttributes attrs{};
+    attrs.colormap = mColormap;
+    attrs.background_pixel = 0;
+    attrs.border_pixel = 0;
+    mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, std::max(1, w), std::max(1, h), 0, 24,
+                            InputOutput, other, CWColormap | CWBackPixel | CWBorderPixel, &attrs);
+  } else {
+    mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, std::max(1, w), std::max(1, h), 0,
+                                  BlackPixel(mDisplay, screen), BlackPixel(mDisplay, screen));
+  }
   // Drawn into a pixmap of its own (the server still shows it): a screenshot then holds the
   // whole window, also where it reaches past the screen.
   int event = 0, err = 0, major = 0, minor = 2;

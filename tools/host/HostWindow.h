@@ -8,6 +8,11 @@ typedef struct _XDisplay Display;
 
 namespace host {
 
+// The visual of the window a plug-in's editor embeds into. kToolkit: a TrueColor visual other
+// than the screen's default, with a colormap of its own, as GTK hosts hand over (Audacity's
+// effect dialog under Xvfb: depth 24, another visual id, its own colormap).
+enum class ParentVisual { kDefault, kToolkit };
+
 class HostWindow {
  public:
   HostWindow() = default;
@@ -16,7 +21,8 @@ class HostWindow {
   HostWindow& operator=(const HostWindow&) = delete;
 
   // Opens the display ($DISPLAY) and maps a w x h window. False with error set.
-  bool Create(int w, int h, const std::string& title, std::string& error);
+  bool Create(int w, int h, const std::string& title, std::string& error,
+              ParentVisual visual = ParentVisual::kDefault);
   unsigned long Id() const { return mWindow; }
   Display* GetDisplay() const { return mDisplay; }
   int FileDescriptor() const;
@@ -38,6 +44,7 @@ class HostWindow {
   Display* mDisplay = nullptr;
   unsigned long mWindow = 0;
   unsigned long mDeleteAtom = 0;
+  unsigned long mColormap = 0;  // the window's own colormap (kToolkit), freed with the display
   unsigned long mEmbedded[16] = {};
   int mNumEmbedded = 0;
   bool mClosed = false;

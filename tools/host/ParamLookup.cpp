@@ -134,6 +134,30 @@ bool ResolveSetting(PluginInstance& inst, const std::string& name, const std::st
     return false;
   }
   out.normalized = std::clamp(out.normalized, 0.0, 1.0);
+  out.shown = inst.ParamToText(out.id, out.normalized) + (p.units.empty() ? "" : " " + p.units);
+
+  // A number the plug-in read only in part ("1,5" as 1): refused, unless the rest is the units or
+  // the whole text is one of the parameter's own texts.
+  double prefix = 0;
+  char* end = nullptr;
+  prefix = std::strtod(value.c_str(), &end);
+  std::string rest = end ? std::string(end) : "";
+  rest.erase(0, rest.find_first_not_of(" \t"));
+  bool ownText = false;
+  for (int s = 0; stepped && s <= p.stepCount && !ownText; ++s)
+    ownText = Lower(inst.ParamToText(out.id, static_cast<double>(s) / p.stepCount)) == Lower(value);
+  if (end != value.c_str() && !rest.empty() && !ownText && Lower(rest) != Lower(p.units)) {
+    std::string hint;
+    if (rest.size() > 1 && rest[0] == ',' && std::isdigit(static_cast<unsigned char>(rest[1]))) {
+      std::string fixed = value;
+      fixed[fixed.find(',')] = '.';
+      hint = "; write a decimal point: " + p.title + "=" + fixed;
+    }
+    error = Quoted(value) + " for " + Quoted(p.title) + ": only " +
+            Quoted(value.substr(0, static_cast<size_t>(end - value.c_str()))) + " reads as a number (it would be " +
+            Number(prefix) + (p.units.empty() ? "" : " " + p.units) + ")" + hint;
+    return false;
+  }
 
   // A number the plug-in clamped: its reading shows another number than the one asked for.
   double asked = 0, got = 0;

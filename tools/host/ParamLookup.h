@@ -16,6 +16,7 @@ struct ResolvedSetting {
   uint32_t id = 0;
   double normalized = 0.0;  // exactly the plug-in's reading of the value, never rounded
   std::string warning;      // set when the value was clamped into the parameter's range
+  std::string shown;        // the value as the plug-in shows it, with its units
 };
 
 // VALUE: a display text or number as the plug-in reads it, or "#0.25" (normalised, as it stands).

@@ -65,8 +65,8 @@ int TotalChannels(const std::vector<BusInfo>& buses) {
   return n;
 }
 
-void WriteAutomation(Running& r, double rate) {
-  // Columns: every parameter the plug-in wrote; rows: each block position with a change.
+// Columns: every parameter the plug-in wrote; rows: each block position with a change.
+GainTable Automation(Running& r, double rate) {
   std::map<uint32_t, std::string> titles;
   std::map<int64_t, std::map<uint32_t, double>> rows;
   for (const HostEvent& e : r.events) {
@@ -78,23 +78,28 @@ void WriteAutomation(Running& r, double rate) {
     ParamInfo pi;
     if (r.inst->GetParamInfo(i, pi) && titles.count(pi.id)) titles[pi.id] = pi.title;
   }
-  std::ofstream f(r.spec->automationCsv);
-  f << "time_s";
-  for (auto& [id, title] : titles) f << "," << (title.empty() ? std::to_string(id) : title);
-  f << "\n";
+  GainTable table;
   std::map<uint32_t, double> current;
-  for (auto& [id, title] : titles) current[id] = r.inst->NormalizedToPlain(id, r.startValues[id]);
-  char buf[64];
+  for (auto& [id, title] : titles) {
+    table.columns.push_back(title.empty() ? std::to_string(id) : title);
+    current[id] = r.inst->NormalizedToPlain(id, r.startValues[id]);
+  }
+  table.series.resize(titles.size());
   for (auto& [pos, values] : rows) {
     for (auto& [id, norm] : values) current[id] = r.inst->NormalizedToPlain(id, norm);
-    std::snprintf(buf, sizeof buf, "%.6f", pos / rate);
-    f << buf;
-    for (auto& [id, v] : current) {
-      std::snprintf(buf, sizeof buf, ",%.4f", v);
-      f << buf;
-    }
-    f << "\n";
+    table.times.push_back(pos / rate);
+    size_t c = 0;
+    for (auto& [id, v] : current) table.series[c++].push_back(v);
   }
+  return table;
+}
+
+std::string EventLog(const std::vector<HostEvent>& events) {
+  std::ostringstream f;
+  for (const HostEvent& e : events)
+    f << e.samplePos << " " << KindName(e.kind) << " " << e.paramId << " " << e.value << " " << e.flags << " "
+      << e.sampleOffset << " " << (e.duringProcess ? "audio" : "gui") << "\n";
+  return f.str();
 }
 
 }  // namespace
@@ -156,11 +161,43 @@ std::string Who(const std::vector<InstanceSpec>& specs, size_t k) {
   return specs[k].name.empty() ? "instance " + std::to_string(k) : specs[k].name;
 }
 
-int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<InstanceSpec>& specs, bool quiet) {
+void SessionPaths(const std::vector<InstanceSpec>& specs, std::vector<NamedPath>& inputs,
+                  std::vector<NamedPath>& outputs) {
+  for (size_t k = 0; k < specs.size(); ++k) {
+    const InstanceSpec& s = specs[k];
+    const std::string who = specs.size() > 1 ? " of " + Who(specs, k) : "";
+    if (!s.input.empty()) inputs.push_back({s.input, "--in" + who});
+    if (!s.stateIn.empty()) inputs.push_back({s.stateIn, "--state-in" + who});
+    if (!s.output.empty()) outputs.push_back({s.output, "--out" + who});
+    if (!s.stateOut.empty()) outputs.push_back({s.stateOut, "--state-out" + who});
+    if (!s.automationCsv.empty()) outputs.push_back({s.automationCsv, "--automation" + who});
+    if (!s.eventLog.empty()) outputs.push_back({s.eventLog, "--events" + who});
+  }
+}
+
+int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<InstanceSpec>& specs, bool quiet,
+               Staging* callerStaging) {
+  Staging ownStaging;
+  Staging& staging = callerStaging ? *callerStaging : ownStaging;
   std::vector<Running> runs(specs.size());
   std::vector<std::unique_ptr<InputFile>> files;  // each input file read once, however many instances it feeds
   std::vector<InputFile*> fileOf(specs.size(), nullptr);
   std::string error;
+  {
+    std::vector<NamedPath> inputs, outputs;
+    SessionPaths(specs, inputs, outputs);
+    if (!CheckOutputs(inputs, outputs, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    for (const InstanceSpec& s : specs) {
+      const std::string problem = s.output.empty() ? "" : WavNameProblem(s.output);
+      if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+      }
+    }
+  }
   for (size_t k = 0; k < specs.size(); ++k) {
     runs[k].spec = &specs[k];
     const std::string& path = specs[k].input;
@@ -184,8 +221,8 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
   }
   double rate = files.empty() ? opt.sampleRate : files[0]->reader.SampleRate();
   if (rate <= 0) rate = 48000.0;
-  int64_t frames = files.empty() ? 0 : files[0]->reader.Frames();
-  frames += opt.tailFrames;
+  const int64_t fileFrames = files.empty() ? 0 : files[0]->reader.Frames();
+  int64_t frames = fileFrames + std::clamp<int64_t>(opt.tailFrames, 0, kMaxTailFrames);
   // Settings reach the plug-in with a block: without any input there is still one block of silence.
   frames = std::max<int64_t>(frames, opt.blockSize);
 
@@ -256,6 +293,10 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     }
     if (!r.spec->stateIn.empty()) {
       std::ifstream f(r.spec->stateIn, std::ios::binary);
+      if (!f) {
+        std::fprintf(stderr, "%s: cannot read %s\n", Who(specs, k).c_str(), r.spec->stateIn.c_str());
+        return 2;
+      }
       std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
       const bool ok = f.good() || f.eof() ? r.inst->LoadState(bytes) : false;
       if (!quiet || !ok) std::printf("instance %zu state load %s\n", k, ok ? "ok" : "failed");
@@ -263,6 +304,11 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     }
     for (ParamSetting& s : r.spec->settings) {
       ResolvedSetting resolved;
+      if (s.frame < 0 || s.frame >= frames) {
+        std::fprintf(stderr, "%s: --set-at %lld:%s lies outside the run (frames 0 .. %lld)\n", Who(specs, k).c_str(),
+                     static_cast<long long>(s.frame), s.name.c_str(), static_cast<long long>(frames - 1));
+        return 2;
+      }
       if (!ResolveSetting(*r.inst, s.name, s.value, resolved, error)) {
         std::fprintf(stderr, "%s: %s\n", Who(specs, k).c_str(), error.c_str());
         return 2;
@@ -270,6 +316,7 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
       if (!resolved.warning.empty()) std::fprintf(stderr, "warning: %s: %s\n", Who(specs, k).c_str(), resolved.warning.c_str());
       s.id = resolved.id;
       s.normalized = resolved.normalized;
+      s.used = resolved.shown;
     }
     for (int i = 0; i < r.inst->NumParams(); ++i) {
       ParamInfo pi;
@@ -280,7 +327,9 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     r.out.channels.assign(r.nOut, std::vector<double>(opt.blockSize, 0.0));
     if (!r.spec->output.empty()) {
       writers[k] = std::make_unique<AudioWriter>();
-      if (!writers[k]->Open(r.spec->output, rate, r.nOut, opt.outFormat, frames, error)) {
+      std::string temporary;
+      if (!staging.Add(r.spec->output, temporary, error) ||
+          !writers[k]->Open(temporary, rate, r.nOut, opt.outFormat, frames, error, r.spec->output)) {
         std::fprintf(stderr, "%s: %s\n", Who(specs, k).c_str(), error.c_str());
         return 2;
       }
@@ -295,8 +344,19 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
   std::vector<double*> outPtrs(64);
   std::vector<const double*> writePtrs;
   for (int64_t pos = 0; pos < frames; pos += opt.blockSize) {
+    // A file that ends before its header's length stops the run: its missing part is not silence.
     const int n = static_cast<int>(std::min<int64_t>(opt.blockSize, frames - pos));
-    for (auto& f : files) f->reader.Read(f->block, n);
+    const int64_t have = std::clamp<int64_t>(fileFrames - pos, 0, n);
+    for (auto& f : files) {
+      if (have > 0 && !f->reader.ReadAll(f->block, have, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+      }
+      for (auto& ch : f->block) {
+        ch.resize(static_cast<size_t>(opt.blockSize));
+        std::fill(ch.begin() + have, ch.end(), 0.0);
+      }
+    }
     for (size_t k = 0; k < runs.size(); ++k) {
       Running& r = runs[k];
       for (const ParamSetting& s : r.spec->settings)
@@ -370,17 +430,28 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
       if (!r.inst->SaveState(bytes)) {
         std::fprintf(stderr, "%s: getState failed\n", Who(specs, k).c_str());
         rc = 3;
-      } else {
-        std::ofstream(r.spec->stateOut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      } else if (!StageFile(staging, r.spec->stateOut, std::string(bytes.begin(), bytes.end()), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        rc = 2;
       }
     }
-    if (!r.spec->automationCsv.empty()) WriteAutomation(r, rate);
-    if (!r.spec->eventLog.empty()) {
-      std::ofstream f(r.spec->eventLog);
-      for (const HostEvent& e : r.events)
-        f << e.samplePos << " " << KindName(e.kind) << " " << e.paramId << " " << e.value << " " << e.flags << " "
-          << e.sampleOffset << " " << (e.duringProcess ? "audio" : "gui") << "\n";
+    if (!r.spec->automationCsv.empty() || r.spec->automation) {
+      GainTable table = Automation(r, rate);
+      if (!r.spec->automationCsv.empty() && !StageFile(staging, r.spec->automationCsv, GainsCsvText(table), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        rc = 2;
+      }
+      if (r.spec->automation) *r.spec->automation = std::move(table);
     }
+    if (!r.spec->eventLog.empty() && !StageFile(staging, r.spec->eventLog, EventLog(r.events), error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      rc = 2;
+    }
+  }
+  // Nothing replaces a user's file unless every output is complete.
+  if (rc == 0 && !callerStaging && !staging.Commit(error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    rc = 2;
   }
   return rc;
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "tools/host/AudioFile.h"
+#include "tools/host/GainTable.h"
+#include "tools/host/OutputFiles.h"
 #include "tools/host/PluginBackend.h"
 
 namespace host {
@@ -17,6 +19,7 @@ struct ParamSetting {
   // Filled by the session: the parameter and its exact normalised value.
   uint32_t id = 0;
   double normalized = 0.0;
+  std::string used{};  // the value as the plug-in shows it, with its units
 };
 
 struct InstanceSpec {
@@ -25,6 +28,7 @@ struct InstanceSpec {
   std::string layout;  // "IN:OUT" channel counts per bus, '+' between buses; empty: follow the input file
   std::vector<int> inChannels;  // channels of the input file that feed this instance (from 1); empty: all
   std::vector<ParamSetting> settings;
+  GainTable* automation = nullptr;  // when set, receives the parameters the plug-in wrote
 };
 
 struct SessionOptions {
@@ -37,10 +41,19 @@ struct SessionOptions {
   bool transportStopped = false;
 };
 
+// The longest tail, in frames.
+constexpr int64_t kMaxTailFrames = (int64_t{1} << 31) - 1;
+
 // Returns the process exit code; prints a summary per instance on stdout unless quiet.
 // Input files must share one sample rate and one length: anything else is an error, never mixed.
+// Every output is written through a temporary file; with staging the caller renames them (with
+// its own outputs), else the session does when everything succeeded.
 int RunSession(PluginModule& module, const SessionOptions& options, std::vector<InstanceSpec>& specs,
-               bool quiet = false);
+               bool quiet = false, Staging* staging = nullptr);
+
+// The files a session reads and writes, for CheckOutputs.
+void SessionPaths(const std::vector<InstanceSpec>& specs, std::vector<NamedPath>& inputs,
+                  std::vector<NamedPath>& outputs);
 
 // "2" -> stereo, "1" -> mono, "0x..." a speaker mask; buses separated by '+'.
 bool ParseLayout(const std::string& text, std::vector<uint64_t>& inputs, std::vector<uint64_t>& outputs);

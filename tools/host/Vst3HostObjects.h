@@ -68,7 +68,8 @@ class ComponentHandler : public sv::IComponentHandler {
   Callback mCallback;
 };
 
-class ParamValueQueue : public sv::IParamValueQueue {
+// final: the queues live in a deque that destroys them by their own type.
+class ParamValueQueue final : public sv::IParamValueQueue {
  public:
   sb::tresult PLUGIN_API queryInterface(const sb::TUID iid, void** obj) override;
   HOST_FIXED_REFCOUNT

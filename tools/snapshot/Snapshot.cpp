@@ -1,8 +1,9 @@
 // varnolt-snapshot: a picture of the editor, drawn off-screen as a host would show it.
 //   varnolt-snapshot OUT.png [--scale S] [--set "Name=Value"]... [--talkers N | --in WAV]
-//                    [--seconds T] [--sender-picture PNG]
+//                    [--seconds T] [--at T] [--sender-picture PNG]
 // With --talkers the instance first mixes T seconds (default 2) of N synthetic speakers; with
-// --in the speakers are the file's channels, one microphone each, for the whole file. In
+// --in the speakers are the file's channels, one microphone each, for the whole file or up to
+// --at seconds (a moment when someone talks shows the mixer at work). In
 // "Int. Mixer" they are the instance's host inputs; in "Ext. Mixer" each feeds a sender instance
 // in "Send CH k" (run before the mixer in every block, as one host thread runs the tracks), and
 // --sender-picture draws the editor of the first sender as the mix ends.
@@ -19,7 +20,10 @@
 #include "editor/LayoutEditor.h"
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/OffscreenWindow.h"
+#include "engine/dsp/EnvelopeFollower.h"
 #include "tools/host/AudioFile.h"
+#include "tools/host/Numbers.h"
+#include "tools/host/OutputFiles.h"
 
 namespace {
 
@@ -40,9 +44,11 @@ bool SetByName(Varnolt& plug, const std::string& assignment) {
   for (int i = 0; i < plug.NParams(); ++i) {
     iplug::IParam* p = plug.GetParam(i);
     if (name != p->GetName()) continue;
-    double v = std::atof(value.c_str());
+    double v = 0;
+    bool known = false;
     for (int t = 0; t < p->NDisplayTexts(); ++t)
-      if (p->GetDisplayTextAtIdx(t).second == value) v = p->GetDisplayTextAtIdx(t).first;
+      if (p->GetDisplayTextAtIdx(t).second == value) v = p->GetDisplayTextAtIdx(t).first, known = true;
+    if (!known && !host::ParseReal(value, v)) return false;
     p->Set(v);
     plug.OnParamChange(i, iplug::kUI, -1);
     return true;
@@ -113,8 +119,15 @@ std::vector<std::unique_ptr<Instance>> Mix(Varnolt& mixer, const Conversation& c
   return senders;
 }
 
-// Opens the editor on an off-screen window, lets one idle tick show the meters, saves it.
-bool Picture(Instance& plug, double scale, const std::string& path) {
+// Opens the editor on an off-screen window, lets one idle tick show the meters, saves it (through a
+// temporary file beside path, renamed once complete).
+bool Picture(Instance& plug, double scale, const std::string& target) {
+  host::Staging staging;
+  std::string path, error;
+  if (!staging.Add(target, path, error)) {
+    std::fprintf(stderr, "varnolt-snapshot: %s\n", error.c_str());
+    return false;
+  }
   iplug::OffscreenWindow window;
   iplug::IGraphics g(plug, 875, 580, 60, float(scale));
   g.SetLayoutFunc([p = &plug](iplug::IGraphics* gr) { LayoutEditor(*p, *gr); });
@@ -124,26 +137,56 @@ bool Picture(Instance& plug, double scale, const std::string& path) {
   plug.mMeterUpdatePending = true;  // the levels as they stand, as the next meter tick shows them
   plug.OnIdle();
   g.PaintDirty();
-  const bool ok = g.SaveAsPNG(path.c_str());
+  bool ok = g.SaveAsPNG(path.c_str());
   plug.OnUIClose();
   plug.SetUI(nullptr);
   g.DetachWindow();
-  if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  if (!ok) std::fprintf(stderr, "varnolt-snapshot: cannot write %s\n", target.c_str());
+  if (ok && !staging.Commit(error)) {
+    std::fprintf(stderr, "varnolt-snapshot: %s\n", error.c_str());
+    ok = false;
+  }
   return ok;
 }
+
+// The mixer's channel gains as the picture shows them.
+void PrintGains(Varnolt& plug, int speakers, double at) {
+  int loudest = 0;
+  double best = -1;
+  std::string gains;
+  for (int k = 0; k < speakers; ++k) {
+    const double g = std::fabs(EnvelopeValue(plug.mGainSmoothers[k]));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s%d: %.1f dB", k ? ", " : "", k + 1, g > 1e-7 ? 20 * std::log10(g) : -144.0);
+    gains += buf;
+    if (g > best) best = g, loudest = k;
+  }
+  std::printf("at %.2f s the loudest channel is %d (gains %s)\n", at, loudest + 1, gains.c_str());
+}
+
+const char* kUsage =
+    "usage: varnolt-snapshot OUT.png [--scale S] [--set \"Name=Value\"]... [--talkers N | --in WAV]\n"
+    "                        [--seconds T] [--at T] [--sender-picture PNG]\n"
+    "Draws the plug-in's editor off-screen into OUT.png after mixing: --talkers N synthetic speakers for\n"
+    "--seconds T (default 2), or the channels of WAV (one microphone each) up to --at T seconds (default:\n"
+    "the whole file). --scale 0.25 to 4; --sender-picture: the first sender's editor (\"Ext. Mixer\").\n"
+    "Prints the mixer's channel gains at the moment drawn. Exit status: 0 done, 1 usage, 2 a value or\n"
+    "file that cannot be used.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: %s OUT.png [--scale S] [--set \"Name=Value\"]... [--talkers N | --in WAV] [--seconds T]"
-                 " [--sender-picture PNG]\n",
-                 argv[0]);
-    return 2;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::printf("%s", kUsage);
+      return 0;
+    }
+  if (argc < 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "%s", kUsage);
+    return 1;
   }
   const std::string outPath = argv[1];
-  double scale = 1.0, seconds = 2.0;
+  double scale = 1.0, seconds = 2.0, at = -1;
   int talkers = 0;
   std::string wavPath, senderPicture;
   auto plug = std::make_unique<Instance>();
@@ -151,25 +194,35 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string {
       if (i + 1 >= argc) {
-        std::fprintf(stderr, "%s needs a value\n", a.c_str());
-        std::exit(2);
+        std::fprintf(stderr, "varnolt-snapshot: missing value after %s\n", a.c_str());
+        std::exit(1);
       }
       return argv[++i];
     };
-    if (a == "--scale") scale = std::atof(next().c_str());
-    else if (a == "--seconds") seconds = std::atof(next().c_str());
-    else if (a == "--talkers") talkers = std::atoi(next().c_str());
+    auto real = [&](double lo, double hi) {
+      double v = 0;
+      const std::string problem = host::CheckReal(next(), lo, hi, v);
+      if (!problem.empty()) {
+        std::fprintf(stderr, "varnolt-snapshot: %s: %s\n", a.c_str(), problem.c_str());
+        std::exit(2);
+      }
+      return v;
+    };
+    if (a == "--scale") scale = real(0.25, 4.0);
+    else if (a == "--seconds") seconds = real(0.0, 3600.0);
+    else if (a == "--at") at = real(0.0, 1e6);
+    else if (a == "--talkers") talkers = static_cast<int>(real(1, kNumChannels));
     else if (a == "--in") wavPath = next();
     else if (a == "--sender-picture") senderPicture = next();
     else if (a == "--set") {
       const std::string s = next();
       if (!SetByName(*plug, s)) {
-        std::fprintf(stderr, "no parameter for %s\n", s.c_str());
+        std::fprintf(stderr, "varnolt-snapshot: no parameter for %s\n", s.c_str());
         return 2;
       }
     } else {
-      std::fprintf(stderr, "unknown option %s\n", a.c_str());
-      return 2;
+      std::fprintf(stderr, "varnolt-snapshot: unknown option %s\n%s", a.c_str(), kUsage);
+      return 1;
     }
   }
 
@@ -179,12 +232,20 @@ int main(int argc, char** argv) {
   if (!wavPath.empty()) {
     std::string error;
     if (!host::ReadAudioFile(wavPath, audio, error)) {
-      std::fprintf(stderr, "%s: %s\n", wavPath.c_str(), error.c_str());
-      return 1;
+      std::fprintf(stderr, "varnolt-snapshot: %s\n", error.c_str());
+      return 2;
     }
     c.speakers = std::min<int>(int(audio.channels.size()), kNumChannels);
     c.rate = audio.sampleRate;
     c.frames = long(audio.Frames());
+    if (at >= 0) {
+      if (at * c.rate > c.frames) {
+        std::fprintf(stderr, "varnolt-snapshot: --at %g s lies past the end of %s (%.2f s)\n", at, wavPath.c_str(),
+                     c.frames / c.rate);
+        return 2;
+      }
+      c.frames = long(std::llround(at * c.rate));
+    }
     c.sample = [&audio](int k, long frame) { return audio.channels[k][frame]; };
   } else if (talkers > 0) {
     c.speakers = std::min(talkers, kNumChannels);
@@ -192,7 +253,10 @@ int main(int argc, char** argv) {
     c.sample = [&voices, rate = c.rate](int k, long frame) { return voices.Sample(k, frame, rate); };
   }
   std::vector<std::unique_ptr<Instance>> senders;
-  if (c.speakers > 0) senders = Mix(*plug, c);
+  if (c.speakers > 0) {
+    senders = Mix(*plug, c);
+    PrintGains(*plug, c.speakers, c.frames / c.rate);
+  }
 
   if (!Picture(*plug, scale, outPath)) return 1;
   if (!senderPicture.empty()) {

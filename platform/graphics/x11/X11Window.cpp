@@ -117,8 +117,14 @@ bool X11Window::Open(unsigned long parent, int w, int h, std::string* error) {
       attrs.background_pixmap = None;
       attrs.backing_store = WhenMapped;
       const int screen = DefaultScreen(mDisplay);
+      // Our visual is the screen's default, the host's window may have another (GTK hosts: another
+      // visual id and a colormap of its own). Nothing may come from the parent then: a colormap
+      // or border copied from a window of another visual or depth is refused (BadMatch).
+      attrs.colormap = DefaultColormap(mDisplay, screen);
+      attrs.border_pixel = 0;
       mWindow = XCreateWindow(mDisplay, parent, 0, 0, mWidth, mHeight, 0, DefaultDepth(mDisplay, screen), InputOutput,
-                              DefaultVisual(mDisplay, screen), CWEventMask | CWBackPixmap | CWBackingStore, &attrs);
+                              DefaultVisual(mDisplay, screen),
+                              CWEventMask | CWBackPixmap | CWBackingStore | CWColormap | CWBorderPixel, &attrs);
       mXEmbedInfoAtom = XInternAtom(mDisplay, "_XEMBED_INFO", False);
       mXEmbedAtom = XInternAtom(mDisplay, "_XEMBED", False);
       // Not mapped yet: hosts that map by the flag would otherwise race with us.

@@ -150,7 +150,7 @@ TEST(ParamChange, LatencyReachesTheHostWithinTheCallOnlyForSomeHosts) {
       {"Logic Pro X", true},  {"FL Studio (fruity wrapper)", true}, {"GarageBand", true},
       {"PreSonus Studio One", true}, {"Waveform 12", true}, {"SADiE", true},
       {"Ableton Live 11", kFormat.api == iplug::kAPIVST2}, {"REAPER", false}, {"Pro Tools / ProTools", false},
-      {"Ardour", false},
+      {"Ardour", true},  // it gives no idle tick while the editor is closed
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host);
@@ -162,6 +162,28 @@ TEST(ParamChange, LatencyReachesTheHostWithinTheCallOnlyForSomeHosts) {
     // Unchanged latency is not reported again.
     HostSets(*plug, kMixMode, 1);
     EXPECT_EQ(link.Of("latency").size(), c.atOnce ? 1u : 0u);
+  }
+}
+
+// A host's own controller took the value on its UI thread (VST3 setParamNormalized) before its
+// next block: a host that takes the latency within the change gets the new one there and then.
+TEST(ParamChange, AControllerSideSetOfPreDelayReachesAnAtOnceHostBeforeTheBlock) {
+  struct Case {
+    const char* host;
+    int param, value, latency;
+  } cases[] = {
+      {"Ardour", kPreDelay_mode, 2, 1024}, {"Logic Pro X", kPreDelay_mode, 1, 512},
+      {"REAPER", kPreDelay_mode, 2, 0},  // its idle tick tells it
+      {"Ardour", kMixMode, 1, 0},        // not what the latency follows
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    RecordingHostLink link;
+    auto plug = MakeTestPlug(&link, c.host);
+    plug->GetParam(c.param)->Set(c.value);
+    plug->OnParamChangeUI(c.param, iplug::kHost);
+    EXPECT_EQ(plug->GetLatency(), c.latency);
+    EXPECT_EQ(link.Of("latency").size(), c.latency ? 1u : 0u);
   }
 }
 

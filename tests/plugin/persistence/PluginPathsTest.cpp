@@ -97,6 +97,10 @@ TEST(PluginPaths, ReadIniInt) {
   std::ofstream(fs::path(paths.mDataPath) / "plugin.ini", std::ios::binary)
       << std::string(2047, 'x') << "HasUI=0\n";
   EXPECT_EQ(paths.ReadIniInt("GUI", "HasUI", 1), 0);
+  // A file far larger than any settings file is not one: it is skipped as if absent.
+  std::ofstream(fs::path(paths.mDataPath) / "plugin.ini", std::ios::binary)
+      << "HasUI=0\n" << std::string(1 << 20, '\n');
+  EXPECT_EQ(paths.ReadIniInt("GUI", "HasUI", 1), 1);
 }
 
 TEST(PluginPaths, HasUIZeroTurnsTheEditorOff) {

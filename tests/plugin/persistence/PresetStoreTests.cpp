@@ -174,11 +174,85 @@ TEST_F(PresetStoreTest, UserPresetsListedInByteOrderByTheFileNameRules) {
   auto target = MakeTestPlug();
   HostSets(*target, kPluginMode, 2);
   HostSets(*target, kMixMode, kMixModePrio);
-  target->RecallListPreset(*plug->mPresetStore.mUserPresets[1]);
+  target->RescanUserPresets();
+  target->RecallUserPreset(1);
   EXPECT_DOUBLE_EQ(target->GetParam(kNoiseGate_db)->Value(), -12.0);
   EXPECT_EQ(target->GetParam(kMixMode)->Int(), kMixModeAutoBal);  // not in the file: its default
   EXPECT_EQ(target->GetParam(kPluginMode)->Int(), 2);
   EXPECT_STREQ(target->GetPresetName(0), "A");
+}
+
+// Bytes this process has taken in through read() and its kind so far.
+long long BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+TEST_F(PresetStoreTest, OpeningTheMenuReadsOnlyWhatItShows) {
+  auto source = MakeTestPlug();
+  uintmax_t folderBytes = 0;
+  for (int i = 0; i < 100; ++i) {
+    char file[32], name[32];
+    std::snprintf(file, sizeof file, "p%d.kds", 1000 + i);
+    std::snprintf(name, sizeof name, "Preset %d", i);
+    const std::string path = DataFile(file);
+    ASSERT_TRUE(source->SavePresetXML(*source, path, name, false, false, nullptr));
+    folderBytes += std::filesystem::file_size(path);
+  }
+  // A preset grown to about 1 MB by blank space inside its parameter list.
+  std::string large = ReadFile(DataFile("p1000.kds"));
+  large.insert(large.find("<Param "), std::string(1000000, ' '));
+  WriteFile(DataFile("z large.kds"), large);
+  folderBytes += large.size();
+
+  const long long before = BytesReadSoFar();
+  plug->RescanUserPresets();
+  const long long read = BytesReadSoFar() - before;
+  ASSERT_EQ(plug->mPresetStore.mUserPresets.size(), 101u);
+  EXPECT_EQ(plug->mPresetStore.mUserPresets.front()->mName, "Preset 0");
+
+  // The longest name, every character escaped, still lies in what is read of a file.
+  const std::string longest(255, '"');
+  ASSERT_TRUE(source->SavePresetXML(*source, DataFile("long.kds"), longest, false, false, nullptr));
+  std::string listed;
+  EXPECT_TRUE(plug->ReadPresetName(*plug, DataFile("long.kds"), listed));
+  EXPECT_EQ(listed, longest);
+  EXPECT_LT(read, static_cast<long long>(folderBytes / 4)) << "of " << folderBytes << " bytes in the folder";
+}
+
+TEST_F(PresetStoreTest, AChosenUserPresetIsReadFromItsFileAsItIsThen) {
+  DocText mine;
+  mine.presetName = "Mine";
+  mine.params = Param("NoiseGate", "-12");
+  WriteFile(DataFile("mine.kds"), mine.Build());
+  DocText broken;  // a sound header before a parameter list that is not one
+  broken.presetName = "Broken";
+  broken.params = "            <Other name=\"NoiseGate\" val=\"-3\" />\n";
+  WriteFile(DataFile("broken.kds"), broken.Build());
+  plug->RescanUserPresets();
+  ASSERT_EQ(Names(plug->mPresetStore.mUserPresets), (std::vector<std::string>{"Broken", "Mine"}));
+
+  // Changed after the menu opened: the choice takes the file as it is now.
+  mine.presetName = "Mine Again";
+  mine.params = Param("NoiseGate", "-20");
+  WriteFile(DataFile("mine.kds"), mine.Build());
+  plug->RecallUserPreset(1);
+  EXPECT_DOUBLE_EQ(plug->GetParam(kNoiseGate_db)->Value(), -20.0);
+  EXPECT_STREQ(plug->GetPresetName(0), "Mine Again");
+
+  // A file that fails the full read recalls nothing.
+  HostSets(*plug, kNoiseGate_db, -5.0);
+  const std::vector<double> before = Values(*plug);
+  plug->RecallUserPreset(0);
+  EXPECT_EQ(Values(*plug), before);
+  EXPECT_STREQ(plug->GetPresetName(0), "Mine Again");
+  std::filesystem::remove(DataFile("mine.kds"));
+  plug->RecallUserPreset(1);
+  EXPECT_EQ(Values(*plug), before);
 }
 
 TEST_F(PresetStoreTest, EmptyOrMissingDataFolderGivesNoUserPresets) {
