@@ -1,15 +1,20 @@
-// The editor's drawing cost: a full redraw at scales 1 and 2, and an idle tick in which the
-// meters of 32 active channels move (the meter update and the repaint of what changed).
+// The editor's drawing cost: a full redraw at scales 1 and 2, an idle tick in which the
+// meters of 32 active channels move (the meter update and the repaint of what changed), and
+// the tick after a host-side change that the editor shows (Reverse Mixing, Channel Count).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <thread>
 
 #include "core/Varnolt.h"
 #include "editor/LayoutEditor.h"
 #include "platform/graphics/IBitmap.h"
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/OffscreenWindow.h"
+#include "platform/EditorWindow.h"
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -99,6 +104,100 @@ void BM_UpdateMetersOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UpdateMetersOnly)->Unit(benchmark::kMicrosecond);
+
+// The host changes a parameter from its own thread while the editor is open; the next idle
+// tick (instance and editor, as the window's timer runs them) shows the change.
+enum HostChange { kToggleReverse, kStepChannelCount, kStepGroup };
+
+void HostSetsFromItsThread(Varnolt& p, int param, double value) {
+  std::thread host([&] {
+    p.GetParam(param)->Set(value);
+    p.OnParamChange(param, iplug::kHost, 0);
+    p.SendParameterValueFromDelegate(param, value, false);
+  });
+  host.join();
+}
+
+void BM_IdleTickAfterHostChange(benchmark::State& state) {
+  OpenEditor ed(float(state.range(0)) / 100.f);
+  ed.plug->OnUIOpen();
+  const auto change = static_cast<HostChange>(state.range(1));
+  int tick = 0;
+  double paintedPixels = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    MoveLevels(*ed.plug, tick);
+    switch (change) {
+      case kToggleReverse: HostSetsFromItsThread(*ed.plug, kReverseMixing, tick % 2 == 0 ? 1 : 0); break;
+      case kStepChannelCount: HostSetsFromItsThread(*ed.plug, kChannelCount, tick % 2 == 0 ? 2 : 31); break;
+      case kStepGroup: HostSetsFromItsThread(*ed.plug, kGroupNumber, tick % 4); break;
+    }
+    ++tick;
+    ed.plug->mMeterUpdatePending = true;
+    state.ResumeTiming();
+    ed.plug->OnIdle();
+    ed.g->OnTick();
+    for (const iplug::IRECT& r : ed.window.mLastPresented) paintedPixels += r.Area();
+    ed.window.mLastPresented.clear();
+  }
+  const double windowPixels = double(ed.g->WindowWidth()) * ed.g->WindowHeight();
+  state.counters["painted_share"] = paintedPixels / (windowPixels * double(state.iterations()));
+}
+BENCHMARK(BM_IdleTickAfterHostChange)
+    ->ArgNames({"scale", "change"})
+    ->ArgsProduct({{100, 200}, {kToggleReverse, kStepChannelCount, kStepGroup}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same ticks in a real window on the X server of DISPLAY (e.g. under xvfb-run): the tick
+// also sends the repainted pixels to the server, as it does in a host.
+void BM_IdleTickAfterHostChangeOnScreen(benchmark::State& state) {
+  // One connection for the whole run: the host's side of the window.
+  static Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    state.SkipWithError("no X display (run under xvfb-run)");
+    return;
+  }
+  const float scale = float(state.range(0)) / 100.f;
+  BenchPlug plug;
+  plug.GetParam(kPluginMode)->Set(kPluginModeExtMixer);
+  plug.OnParamChange(kPluginMode, iplug::kHost, 0);
+  plug.GetParam(kChannelCount)->Set(31);
+  plug.OnParamChange(kChannelCount, iplug::kHost, 0);
+  const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 875 * scale, 580 * scale, 0, 0, 0);
+  XMapWindow(d, parent);
+  XSync(d, False);
+  {
+    iplug::EditorWindow editor(plug);
+    editor.SetHostScale(scale);
+    if (!editor.Open(parent)) {
+      state.SkipWithError("the editor did not open");
+    } else {
+      for (int i = 0; i < 5; ++i) editor.Tick();
+      const auto change = static_cast<HostChange>(state.range(1));
+      int tick = 0;
+      for (auto _ : state) {
+        state.PauseTiming();
+        MoveLevels(plug, tick);
+        switch (change) {
+          case kToggleReverse: HostSetsFromItsThread(plug, kReverseMixing, tick % 2 == 0 ? 1 : 0); break;
+          case kStepChannelCount: HostSetsFromItsThread(plug, kChannelCount, tick % 2 == 0 ? 2 : 31); break;
+          case kStepGroup: HostSetsFromItsThread(plug, kGroupNumber, tick % 4); break;
+        }
+        ++tick;
+        plug.mMeterUpdatePending = true;
+        state.ResumeTiming();
+        plug.OnIdle();
+        editor.Tick();
+      }
+    }
+  }
+  XDestroyWindow(d, parent);
+  XSync(d, False);
+}
+BENCHMARK(BM_IdleTickAfterHostChangeOnScreen)
+    ->ArgNames({"scale", "change"})
+    ->ArgsProduct({{100, 200}, {kToggleReverse, kStepChannelCount, kStepGroup}})
+    ->Unit(benchmark::kMillisecond);
 
 // A second editor of the process decodes no bitmap again.
 void BM_SecondEditorOpens(benchmark::State& state) {

@@ -275,7 +275,6 @@ class Varnolt : public iplug::IPlugFormatBase,
   void UpdateGUIVisibility();
   // GUI thread (OnIdle): carries out a visibility update that another thread asked for.
   void ServePendingVisibility();
-  void ShowChannelGroup(bool hide);
   // The thread that laid out the editor last: the one that may touch its controls.
   std::atomic<std::thread::id> mEditorThread{};
   Flag mVisibilityPending{false};

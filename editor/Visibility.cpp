@@ -37,6 +37,8 @@ void Varnolt::ServePendingVisibility() {
   if (mVisibilityPending.TestAndClear()) ApplyGUIVisibility();
 }
 
+// Each control is set once, to its final state: hiding a strip on screen and showing it again
+// would repaint it (and half the window with it) although its picture stays the same.
 void Varnolt::ApplyGUIVisibility() {
   IGraphics* g = GetUI();
   if (!g || !mLayoutDone || g->NControls() < 1) return;
@@ -50,32 +52,36 @@ void Varnolt::ApplyGUIVisibility() {
     HideIdx(*g, mSendBackgroundIdx, mixer);
     HideIdx(*g, mPresetMenuIdx, send);
     HideIdx(*g, mGroupOverlayIdx, send);
-    for (int p = kFirstGlobalParam; p <= kLastGlobalParam; ++p) g->HideControl(p, send);
-    for (int idx : {mMainMeterIdxL, mMainPeakIdxL, mMainMeterIdxR, mMainPeakIdxR}) HideIdx(*g, idx, true);
-    for (int p = kFirstChannelParam; p <= kLastChannelParam; ++p) g->HideControl(p, true);
-    for (const ChannelRecord& ch : mChannels)
-      for (int idx : ch.mChannelCtrls) HideIdx(*g, idx, true);
-    if (mixer) {
-      g->DisableControl(kPreDelay_mode, mReverseMixing > 0);
-      ShowChannelGroup(false);
+    // The strips of the selected group show in the mixer modes; with no valid group none does.
+    const int group = mGroupNumber;
+    const int shownGroup = mixer && group >= 0 && group <= 3 ? group : -1;
+    const bool reverse = mReverseMixing > 0;
+    g->ForAllControls([&](iplug::IControl& c) {
+      const int p = c.GetParamIdx();
+      if (p >= kFirstGlobalParam && p <= kLastGlobalParam) {
+        c.Hide(send);
+        // Reverse Mixing makes the PreDelay selector ineffective.
+        if (mixer && p == kPreDelay_mode && c.IsDisabled() != reverse) c.SetDisabled(reverse);
+      } else if (p >= kFirstChannelParam && p <= kLastChannelParam) {
+        c.Hide((p - kChannelParamBase) / (kChannelParamStride * 8) != shownGroup);
+      }
+    });
+    for (int k = 0; k < kNumChannels; ++k) {
+      const int* ctrls = mChannels[k].mChannelCtrls;
+      const bool show = k / 8 == shownGroup;
+      iplug::IControl* meter = g->GetControl(ctrls[kChCtrlInMeter]);
+      // A strip that appears starts with its overlay shown; on a strip that stays, the overlay
+      // is the meters' to show or hide.
+      const bool stays = show && meter && !meter->IsHidden();
+      for (int c = 0; c < kNumChannelCtrls; ++c)
+        if (!(stays && c == kChCtrlOverlay)) HideIdx(*g, ctrls[c], !show);
     }
+    for (int idx : {mMainMeterIdxL, mMainPeakIdxL, mMainMeterIdxR, mMainPeakIdxR}) HideIdx(*g, idx, shownGroup < 0);
   }
 
   static constexpr double kGroupFrames[] = {0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0};
   const int group = mGroupNumber;
   if (group >= 0 && group <= 3) SetControlValueByIndex(mGroupOverlayIdx, kGroupFrames[group]);
-}
-
-// GUI thread: shows (hide false) or hides the strips of the selected group and the main meters.
-void Varnolt::ShowChannelGroup(bool hide) {
-  IGraphics* g = GetUI();
-  const int group = mGroupNumber;
-  if (!g || group < 0 || group > 3) return;
-  const int firstParam = kChannelParamBase + kChannelParamStride * 8 * group;
-  for (int p = firstParam; p < firstParam + kChannelParamStride * 8; ++p) g->HideControl(p, hide);
-  for (int k = 8 * group; k < 8 * group + 8; ++k)
-    for (int idx : mChannels[k].mChannelCtrls) HideIdx(*g, idx, hide);
-  for (int idx : {mMainMeterIdxL, mMainPeakIdxL, mMainMeterIdxR, mMainPeakIdxR}) HideIdx(*g, idx, hide);
 }
 
 }  // namespace varnolt

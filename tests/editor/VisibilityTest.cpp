@@ -107,6 +107,52 @@ TEST_F(Visibility, ReverseMixingDisablesPreDelayInBothMixerModes) {
   }
 }
 
+// The window pixels a repaint covers.
+double PaintedPixels(iplug::IGraphics& g) {
+  double area = 0;
+  for (const iplug::IRECT& r : g.PaintDirty()) area += r.Area();
+  return area;
+}
+
+// A change the editor shows in one control repaints that control's area, not the strips on
+// screen: the visibility pass leaves a control that stays shown untouched. The strips have
+// input, so the meters have hidden their overlays.
+TEST(VisibilityRepaint, AChangeRepaintsOnlyTheControlsItChanges) {
+  struct Case {
+    const char* name;
+    int param;
+    double value;
+    int changedIdx;  // the one control whose picture changes, -1 for none
+  };
+  const Case cases[] = {
+      {"Reverse Mixing on", kReverseMixing, 1, 44},   // the PreDelay selector is disabled
+      {"Reverse Mixing off", kReverseMixing, 0, 44},  // and enabled again
+      {"Plugin Mode Ext. Mixer again", kPluginMode, kPluginModeExtMixer, -1},
+      {"Group Number 1 again", kGroupNumber, 1, -1},
+      {"Tooltips off", kToggleTooltips, 0, -1},
+  };
+  for (float scale : {1.f, 2.f}) {
+    LaidOutEditor ed(scale);
+    ed.HostSets(kPluginMode, kPluginModeExtMixer);
+    ed.HostSets(kChannelCount, 31);
+    ed.HostSets(kGroupNumber, 1);
+    for (auto& ch : ed.plug->mChannels) ch.mInputPresent = 1;
+    ed.plug->UpdateMeters();
+    PaintedPixels(*ed.g);
+    for (const Case& c : cases) {
+      ed.HostSets(c.param, c.value, c.param == kToggleTooltips ? iplug::kUI : iplug::kHost);
+      ed.plug->UpdateMeters();
+      double allowed = 0;
+      if (c.changedIdx >= 0) {
+        // The control's pixels and the one-pixel margin a repaint adds on each side.
+        const iplug::IRECT r = ed.At(c.changedIdx)->GetRECT().GetScaled(scale).GetPixelAligned().GetPadded(1.f);
+        allowed = r.Area();
+      }
+      EXPECT_LE(PaintedPixels(*ed.g), allowed) << c.name << " at scale " << scale;
+    }
+  }
+}
+
 TEST_F(Visibility, TooltipsFollowTheirSwitch) {
   ASSERT_TRUE(ed.g->TooltipsEnabled());
   ed.HostSets(kToggleTooltips, 0, iplug::kUI);  // the plug-in menu's switch; hosts cannot automate it

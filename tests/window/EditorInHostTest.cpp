@@ -9,6 +9,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 // clang-format on
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,17 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_FROM_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_FROM_SANITIZER 1
+#endif
+#endif
+#ifdef HEAP_FROM_SANITIZER
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer runtime's own
+#endif
 
 #include "core/ParamIds.h"
 #include "tests/support/OpenDescriptors.h"
@@ -431,6 +443,94 @@ TEST_P(EditorInHost, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
     s.Close();
   }
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// Bytes the process holds on the heap: the sanitizer's allocator counts them where it replaces
+// the C library's (whose main arena serves this test's one thread).
+size_t HeapInUse() {
+#ifdef HEAP_FROM_SANITIZER
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+// Past the first cycles, which fill what stays for the process (font, glyph and bitmap
+// caches, a few kilobytes more over the next thousand), an editor opened and closed leaves
+// nothing: a leak of a few bytes per cycle shows as tens of kilobytes here.
+TEST_P(EditorInHost, AThousandOpenAndCloseCyclesLeaveTheHeapWhereItWas) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  auto cycles = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      EditorSession s;
+      ASSERT_TRUE(Opens(s, *inst));
+      s.Editor()->Tick();
+      s.Close();
+    }
+  };
+  cycles(200);
+  const size_t before = HeapInUse();
+  cycles(1000);
+  const long grown = static_cast<long>(HeapInUse()) - static_cast<long>(before);
+  EXPECT_LT(grown, 8 * 1000) << "bytes per cycle: " << grown / 1000.0;
+}
+
+// The windows at the root: the host's windows and whatever a client left there.
+int RootWindows(Display* d) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
+  if (children) XFree(children);
+  return static_cast<int>(n);
+}
+
+// A session opened again without closing it first: the new window and editor replace the
+// old ones, which leave no descriptor, connection or window behind.
+TEST_P(EditorInHost, ReopeningOneSessionReplacesItsWindowAndConnection) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  ASSERT_TRUE(Opens(s, *inst));
+  s.RunTick();
+  const int descriptors = OpenDescriptors();
+  const int windows = RootWindows(mUser);
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(Opens(s, *inst));
+    s.RunTick();
+  }
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  EXPECT_EQ(RootWindows(mUser), windows);
+  EXPECT_TRUE(ShowsPicture(s));
+  s.Close();
+}
+
+// At scale 2 the editor (1750 x 1160) is taller than the test server's screen (1920 x 1080):
+// the screenshot still holds all of it, its bottom rows included.
+TEST_P(EditorInHost, AScreenshotHoldsTheWholeEditorWhenItIsLargerThanTheScreen) {
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  ASSERT_TRUE(Opens(s, *inst, 2.0));
+  ASSERT_EQ(s.Height(), 1160);
+  ASSERT_GT(s.Height(), HeightOfScreen(DefaultScreenOfDisplay(mUser)));
+  ASSERT_TRUE(ShowsPicture(s));
+  const std::string shot = std::string(std::getenv("XDG_DATA_HOME")) + "/whole-editor.png";
+  ASSERT_TRUE(s.Window().Screenshot(shot));
+  cairo_surface_t* img = cairo_image_surface_create_from_png(shot.c_str());
+  ASSERT_EQ(cairo_surface_status(img), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(img), 1750);
+  EXPECT_EQ(cairo_image_surface_get_height(img), 1160);
+  // The rows below the screen's edge show the editor's background, not the window's black.
+  int drawn = 0;
+  const int stride = cairo_image_surface_get_stride(img);
+  for (int y = 1090; y < cairo_image_surface_get_height(img); y += 10) {
+    const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(img) + y * stride);
+    for (int x = 0; x < cairo_image_surface_get_width(img); x += 10) drawn += (row[x] & 0xFFFFFF) != 0;
+  }
+  cairo_surface_destroy(img);
+  EXPECT_GT(drawn, 500);
 }
 
 TEST_P(EditorInHost, AHostThatDestroysItsWindowFirstCanStillCloseTheEditor) {

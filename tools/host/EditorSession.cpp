@@ -25,6 +25,9 @@ bool EditorSession::Open(PluginInstance& inst, double scale, std::string& error,
     error = "the plug-in offers no editor";
     return false;
   }
+  // A session opened again replaces its editor and window: the old editor closes first, as a
+  // host closes a view before it opens the next.
+  Close();
   // The window starts at the default size and follows the editor's first size request.
   if (!mWindow.Create(875, 580, "Varnolt editor", error, visual)) return false;
   mEditor = inst.OpenEditor(mWindow.Id(), scale, error);
@@ -86,7 +89,8 @@ const char* const kEditorHelp =
     "the VST2 editor requests (effEditOpen, effEditIdle every 20 ms).\n"
     "  --host NAME        the host name the plug-in is told\n"
     "  --scale S          the host's display scale (VST3 content scale; VST2 'PreS' request)\n"
-    "  --screenshot PNG   save the window's first picture and exit\n"
+    "  --screenshot PNG   save the editor's first picture, all of it also where the window is larger\n"
+    "                     than the screen, and exit\n"
     "  --no-run-loop      VST3: the host context offers no run loop (the view's frame still does)\n"
     "  --toolkit-visual   the window has a visual other than the screen's default and a colormap of\n"
     "                     its own, as GTK hosts' windows (Audacity's effect dialog) have\n";
@@ -144,10 +148,10 @@ int EditorCommand(const std::vector<std::string>& args) {
   if (!screenshot.empty()) {
     session.RunTick();
     while (!session.Window().ShowsPicture() && session.Ticks() < kMaxTicksForFirstPaint) session.RunTick();
-    const bool ok = session.Window().Screenshot(screenshot);
+    const bool ok = session.Window().Screenshot(screenshot, &error);
     session.Close();
     if (!ok) {
-      std::fprintf(stderr, "varnolt-host: cannot write %s\n", screenshot.c_str());
+      std::fprintf(stderr, "varnolt-host: editor: no screenshot: %s\n", error.c_str());
       return 4;
     }
     std::printf("screenshot: %s\n", screenshot.c_str());

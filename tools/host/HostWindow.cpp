@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -36,12 +37,18 @@ Visual* OtherTrueColorVisual(Display* dpy, int screen) {
 }  // namespace
 
 bool HostWindow::Create(int w, int h, const std::string& title, std::string& error, ParentVisual visual) {
-  mDisplay = XOpenDisplay(nullptr);
+  // A window made again replaces the old one on the same connection.
+  Destroy();
+  mNumEmbedded = 0;
+  mClosed = false;
+  if (!mDisplay) mDisplay = XOpenDisplay(nullptr);
   if (!mDisplay) {
     error = "cannot open the X display (is DISPLAY set?)";
     return false;
   }
   const int screen = DefaultScreen(mDisplay);
+  if (mColormap) XFreeColormap(mDisplay, mColormap);
+  mColormap = 0;
   if (visual == ParentVisual::kToolkit) {
     Visual* other = OtherTrueColorVisual(mDisplay, screen);
     if (!other) {
@@ -59,6 +66,12 @@ bool HostWindow::Create(int w, int h, const std::string& title, std::string& err
     mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, std::max(1, w), std::max(1, h), 0,
                                   BlackPixel(mDisplay, screen), BlackPixel(mDisplay, screen));
   }
+  // Drawn into a pixmap of its own (the server still shows it): a screenshot then holds the
+  // whole window, also where it reaches past the screen.
+  int event = 0, err = 0, major = 0, minor = 2;
+  mRedirected = XCompositeQueryExtension(mDisplay, &event, &err) && XCompositeQueryVersion(mDisplay, &major, &minor) &&
+                (major > 0 || minor >= 2);
+  if (mRedirected) XCompositeRedirectWindow(mDisplay, mWindow, CompositeRedirectAutomatic);
   XSelectInput(mDisplay, mWindow, StructureNotifyMask | SubstructureNotifyMask);
   XStoreName(mDisplay, mWindow, title.c_str());
   mDeleteAtom = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
@@ -125,24 +138,48 @@ bool HostWindow::Pump() {
 }
 
 namespace {
-// The window's pixels as a cairo image, or null. Only the part on the screen can be read.
-cairo_surface_t* Grab(Display* d, unsigned long w) {
+// The window's pixels as a cairo image, or null with why set. A redirected window is read
+// whole from its pixmap; otherwise only the part on the screen can be read, and with
+// whole set a window that reaches past the screen is refused.
+cairo_surface_t* Grab(Display* d, unsigned long w, bool redirected, bool whole, std::string& why) {
   XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a)) return nullptr;
-  int x = 0, y = 0;
-  Window child = 0;
-  XTranslateCoordinates(d, w, a.root, 0, 0, &x, &y, &child);
-  const int sw = WidthOfScreen(a.screen), sh = HeightOfScreen(a.screen);
-  a.width = std::min(a.width, sw - x);
-  a.height = std::min(a.height, sh - y);
-  if (x < 0 || y < 0 || a.width <= 0 || a.height <= 0) return nullptr;
-  XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-  if (!img) return nullptr;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, a.width, a.height);
+  if (!XGetWindowAttributes(d, w, &a)) {
+    why = "the window is gone";
+    return nullptr;
+  }
+  XImage* img = nullptr;
+  if (redirected && a.map_state == IsViewable) {
+    const Pixmap pixmap = XCompositeNameWindowPixmap(d, w);
+    img = XGetImage(d, pixmap, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    XFreePixmap(d, pixmap);
+  } else {
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, w, a.root, 0, 0, &x, &y, &child);
+    const int sw = WidthOfScreen(a.screen), sh = HeightOfScreen(a.screen);
+    if (whole && (x < 0 || y < 0 || x + a.width > sw || y + a.height > sh)) {
+      why = "the window (" + std::to_string(a.width) + " x " + std::to_string(a.height) +
+            ") reaches past the screen (" + std::to_string(sw) + " x " + std::to_string(sh) +
+            ") and the X server cannot draw it off-screen (no Composite extension): use a larger screen";
+      return nullptr;
+    }
+    a.width = std::min(a.width, sw - x);
+    a.height = std::min(a.height, sh - y);
+    if (x < 0 || y < 0 || a.width <= 0 || a.height <= 0) {
+      why = "the window is not on the screen";
+      return nullptr;
+    }
+    img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  }
+  if (!img) {
+    why = "the window's pixels cannot be read";
+    return nullptr;
+  }
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img->width, img->height);
   unsigned char* dst = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x)
+  for (int y = 0; y < img->height; ++y)
+    for (int x = 0; x < img->width; ++x)
       reinterpret_cast<uint32_t*>(dst + y * stride)[x] = static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF;
   cairo_surface_mark_dirty(s);
   XDestroyImage(img);
@@ -150,20 +187,26 @@ cairo_surface_t* Grab(Display* d, unsigned long w) {
 }
 }  // namespace
 
-bool HostWindow::Screenshot(const std::string& pngPath) const {
-  if (!mWindow) return false;
-  XSync(mDisplay, False);
-  cairo_surface_t* s = Grab(mDisplay, mWindow);
-  if (!s) return false;
-  const bool ok = cairo_surface_write_to_png(s, pngPath.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(s);
+bool HostWindow::Screenshot(const std::string& pngPath, std::string* error) const {
+  std::string why = "no window";
+  bool ok = false;
+  if (mWindow) {
+    XSync(mDisplay, False);
+    if (cairo_surface_t* s = Grab(mDisplay, mWindow, mRedirected, true, why)) {
+      ok = cairo_surface_write_to_png(s, pngPath.c_str()) == CAIRO_STATUS_SUCCESS;
+      if (!ok) why = "cannot write " + pngPath;
+      cairo_surface_destroy(s);
+    }
+  }
+  if (!ok && error) *error = why;
   return ok;
 }
 
 bool HostWindow::ShowsPicture() const {
   if (!mWindow) return false;
   XSync(mDisplay, False);
-  cairo_surface_t* s = Grab(mDisplay, mWindow);
+  std::string why;
+  cairo_surface_t* s = Grab(mDisplay, mWindow, mRedirected, false, why);
   if (!s) return false;
   const unsigned char* p = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);

@@ -32,8 +32,9 @@ class HostWindow {
   int EmbedChildren();
   // Handles the window's events; false once the user closed it.
   bool Pump();
-  // The window's pixels now; false when they cannot be read.
-  bool Screenshot(const std::string& pngPath) const;
+  // All of the window's pixels now, also where it reaches past the screen; false (with error
+  // set when given) when they cannot be read whole or the file cannot be written.
+  bool Screenshot(const std::string& pngPath, std::string* error = nullptr) const;
   // Whether the window shows more than one colour (the editor has painted).
   bool ShowsPicture() const;
   // Destroys the window now, as a host does that closes its window before the plug-in's editor.
@@ -47,6 +48,7 @@ class HostWindow {
   unsigned long mEmbedded[16] = {};
   int mNumEmbedded = 0;
   bool mClosed = false;
+  bool mRedirected = false;  // drawn into its own pixmap (Composite)
 };
 
 }  // namespace host
