@@ -184,14 +184,13 @@ void Engine::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
   const double vol = b.mainVolume;
   const int preFilterSwitch = b.preFilterSwitch;
   const int writesTo = b.handsBack ? n : 0;  // the slots this mixer hands its settings
-  HandBackReverseSwitch(b);
+  HandBackReverseSwitch(b);  // once: the switch is the same for every sample of the block
   for (int j = 0; j < nFrames; ++j) {
     for (int i = 0; i < kMaxEngineChannels; ++i) b.raw[i] = EngineInput(ReadInput(b, i, j));
 
     for (int k = 0; k < writesTo; ++k) {
       ChannelExchangeSlot* s = b.slots[k];
       if (!s) continue;
-      s->mReverseMixing = b.reverseSwitch;
       s->mMono = b.monoSwitch[k];
     }
     for (int k = 0; k < Lanes; ++k) {
