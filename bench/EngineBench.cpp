@@ -13,6 +13,7 @@
 
 #include "core/Varnolt.h"
 #include "engine/ChannelRuns.h"
+#include "ResidentMemory.h"
 
 namespace {
 
@@ -170,16 +171,7 @@ void ExtMixerAndSenders(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
 }
 
-long ResidentKb() {
-  long kb = -1;
-  if (FILE* f = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, f))
-      if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
-    std::fclose(f);
-  }
-  return kb;
-}
+using varnolt::bench::ResidentKb;
 
 // Resident memory one instance adds at 48 kHz, after a second of 32 channels with
 // the longest pre-delay (its 64 delay lines of 3 s are 74 MB of address space).

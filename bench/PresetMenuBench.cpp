@@ -16,6 +16,7 @@
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/OffscreenWindow.h"
 #include "platform/graphics/PopupMenuControl.h"
+#include "ResidentMemory.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ class BenchPlug : public Varnolt {
   using Varnolt::SetUI;
 };
 
-long ResidentKb() {
-  long kb = -1;
-  if (FILE* f = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, f))
-      if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
-    std::fclose(f);
-  }
-  return kb;
-}
+using varnolt::bench::ResidentKb;
 
 // A data folder of its own under /tmp, filled once for the whole run.
 struct DataFolder {
