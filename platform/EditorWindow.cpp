@@ -66,6 +66,8 @@ struct EditorWindow::Impl final : IGraphicsWindow, x11::IX11WindowListener {
     }
     mWindow.Present(backBuffer, areas.data(), count);
   }
+  cairo_surface_t* CreateBackBuffer(int w, int h) override { return mWindow.CreateBackBuffer(w, h); }
+  void BeforePaint() override { mWindow.WaitForPresent(); }
   bool RequestResize(int w, int h) override {
     mWindow.Resize(w, h);
     return mOwner.mRequestSize ? mOwner.mRequestSize(w, h) : false;

@@ -7,7 +7,7 @@
 # the log's last lines and its path.
 set -euo pipefail
 want=("$@"); [ ${#want[@]} -gt 0 ] || want=(build test demo)
-pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data fst-dev libcairo2-dev libfreetype-dev libx11-dev libxcomposite-dev
+pkgs=(cmake ninja-build g++ pkg-config libtinyxml-dev juce-modules-source-data fst-dev libcairo2-dev libfreetype-dev libx11-dev libxext-dev libxcomposite-dev
       fonts-roboto-unhinted fonts-dejavu-core libsndfile1-dev libfontconfig-dev python3 python3-markdown weasyprint)
 for w in "${want[@]}"; do
   case "$w" in

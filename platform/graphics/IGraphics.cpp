@@ -84,7 +84,8 @@ void IGraphics::CreateBackBuffer() {
     mDrawContextFailed = true;
     return;
   }
-  mBackBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  if (mWindow) mBackBuffer = mWindow->CreateBackBuffer(w, h);
+  if (!mBackBuffer) mBackBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   if (cairo_surface_status(mBackBuffer) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(mBackBuffer);
     mBackBuffer = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/graphics/FileDialogOverlay.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/IGraphics.h"
+#include "platform/graphics/IGraphicsWindow.h"
 #include "platform/graphics/MessageBoxOverlay.h"
 #include "platform/graphics/PopupMenuControl.h"
 #include "platform/graphics/TextEntryControl.h"
@@ -121,6 +122,7 @@ std::vector<IRECT> IGraphics::PaintDirty() {
   }
   MergeRects(pixels);
   if (pixels.empty()) return {};
+  if (mWindow) mWindow->BeforePaint();
   cairo_t* cr = cairo_create(mBackBuffer);
   for (const IRECT& p : pixels) PaintArea(cr, p);
   cairo_destroy(cr);

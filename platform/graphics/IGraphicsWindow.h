@@ -30,6 +30,12 @@ class IGraphicsWindow {
   // These rectangles (window pixels, whole numbers) of the back buffer changed: copy them to the
   // screen. Called once per tick that painted anything.
   virtual void PresentRects(cairo_surface_t* backBuffer, const IRECT* pixelRects, int count) = 0;
+  // A back buffer (RGB24, pixelWidth x pixelHeight) that PresentRects shows without copying
+  // it, or null: the graphics makes its own. The surface is the graphics'.
+  virtual cairo_surface_t* CreateBackBuffer(int /*pixelWidth*/, int /*pixelHeight*/) { return nullptr; }
+  // The graphics is about to paint into the back buffer: returns once the screen has taken what
+  // the last PresentRects showed.
+  virtual void BeforePaint() {}
 
   // The graphics changed its window size (scale or size change): ask the host to resize the
   // window to pixelWidth x pixelHeight. False when the host refused; the graphics keeps its new

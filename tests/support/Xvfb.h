@@ -9,16 +9,23 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace varnolt::test {
 
 class XvfbServer {
  public:
-  // Starts the server and waits until it answers; Running() tells whether it did.
-  XvfbServer() {
+  // Starts the server and waits until it answers; Running() tells whether it did. Extra
+  // arguments go to Xvfb (e.g. "-extension", "MIT-SHM" for a server without shared memory).
+  explicit XvfbServer(const std::vector<std::string>& extra = {}) {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fdArg = std::to_string(fds[1]);
+    // Made before the fork: the child only calls what is safe there.
+    std::vector<const char*> argv = {"Xvfb", "-displayfd", fdArg.c_str(), "-screen", "0", "1920x1080x24",
+                                     "-nolisten", "tcp"};
+    for (const std::string& a : extra) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
     mPid = fork();
     if (mPid == 0) {
       // The server ends with the test process, even when that one crashes.
@@ -28,8 +35,7 @@ class XvfbServer {
       dup2(devnull, 1);
       dup2(devnull, 2);
       close(fds[0]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fdArg.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+      execvp("Xvfb", const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     close(fds[1]);

@@ -477,6 +477,64 @@ TEST_P(EditorInHost, AThousandOpenAndCloseCyclesLeaveTheHeapWhereItWas) {
   EXPECT_LT(grown, 8 * 1000) << "bytes per cycle: " << grown / 1000.0;
 }
 
+// Bytes this process has written: to files, pipes and sockets, its X connections among them.
+uint64_t BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return 0;
+}
+
+// Host-side steps that repaint a large part of the editor at scale 2: a Channel Count step
+// puts strips under or out of their veil, a Show Group step shows eight other strips (up to
+// 1.3 million pixels). The server shares the editor's pixels with it, so a tick only names the
+// areas; 4 MB and more through the connection took a host's GUI thread past the tick's period.
+TEST_P(EditorInHost, StepsThatRepaintHalfTheEditorSendNoPixelsThroughTheConnection) {
+  struct Step {
+    const char* name;
+    uint32_t param;
+    double from, to;
+    bool needsAllInputs;  // strips are veiled without input: each speaker needs its own
+  };
+  const Step steps[] = {{"Channel Count 3 <-> 32", kChannelCount, 2.0 / 31.0, 1.0, true},
+                        {"Show Group 1-8 <-> 9-16", kGroupNumber, 0.0, 1.0 / 3.0, false}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    auto inst = Instance(*mModule);
+    ASSERT_TRUE(inst);
+    inst->SetParamNow(kPluginMode, static_cast<double>(kPluginModeIntMixer) / 33.0);  // of 33 steps
+    inst->SetParamNow(kChannelCount, 1.0);
+    if (step.needsAllInputs && !inst->ProposeArrangement({0xFFFFFFFFull}, {0xFFFFFFFFull})) {
+      // A VST3 track is one or two channels; its other speakers come from senders.
+      EXPECT_STREQ(GetParam().name, "VST3") << "32 speakers in and out refused";
+      continue;
+    }
+    Player p(*inst);
+    std::mt19937 noise(7);
+    std::uniform_real_distribution<double> sample(-0.3, 0.3);
+    for (auto& channel : p.in)
+      for (double& x : channel) x = sample(noise);
+    EditorSession s;
+    ASSERT_TRUE(Opens(s, *inst, 2.0));
+    ASSERT_TRUE(ShowsPicture(s));
+    auto tick = [&] {
+      p.Block();
+      p.Block();
+      s.RunTick();
+    };
+    for (int i = 0; i < 5; ++i) tick();
+    for (int k = 0; k < 6; ++k) {
+      inst->SetParamNow(step.param, k % 2 == 0 ? step.from : step.to);
+      const uint64_t before = BytesWritten();
+      for (int i = 0; i < 3; ++i) tick();  // the setting, then the meters' veils
+      EXPECT_LT(BytesWritten() - before, 64u * 1024u) << "step " << k;
+    }
+    s.Close();
+  }
+}
+
 // The windows at the root: the host's windows and whatever a client left there.
 int RootWindows(Display* d) {
   Window root = 0, parent = 0, *children = nullptr;

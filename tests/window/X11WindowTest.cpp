@@ -11,6 +11,7 @@
 #include <cairo.h>
 #include <poll.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -275,6 +276,75 @@ TEST_F(X11WindowTest, OpeningAndClosingManyTimesKeepsNoConnectionOpen) {
   ASSERT_TRUE(XQueryTree(mHost, mParent, &root, &parent, &children, &n));
   if (children) XFree(children);
   EXPECT_EQ(n, 0u);
+}
+
+// Our process's mappings of shared memory segments.
+int SharedMappings() {
+  std::ifstream maps("/proc/self/maps");
+  int n = 0;
+  for (std::string line; std::getline(maps, line);) n += line.find("SYSV") != std::string::npos;
+  return n;
+}
+
+// A present shows the named areas of the back buffer, and only those, whether the server shares
+// memory with us or not (a remote display's case). A back buffer in shared memory stays ours to
+// read after the window closed, and goes with its last user.
+TEST(X11WindowPresent, ShowsTheNamedAreasWithAndWithoutSharedMemory) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> xvfbArgs;
+    bool shared;
+  };
+  const Case cases[] = {{"shared memory", {}, true}, {"a server without MIT-SHM", {"-extension", "MIT-SHM"}, false}};
+  constexpr int kW = 320, kH = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XvfbServer server(c.xvfbArgs);
+    if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed: the X11 window tests need it";
+    Display* host = XOpenDisplay(nullptr);
+    ASSERT_NE(host, nullptr);
+    const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, kW, kH, 0, 0, 0);
+    XMapWindow(host, parent);
+    XSync(host, False);
+    const int mappingsBefore = SharedMappings();
+    RecordingListener l;
+    X11Window w(l);
+    ASSERT_TRUE(w.Open(parent, kW, kH));
+    cairo_surface_t* back = w.CreateBackBuffer(kW, kH);
+    EXPECT_EQ(back != nullptr, c.shared);
+    if (!back) back = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
+    l.back = back;
+    auto paint = [&](double r, double g, double b) {
+      w.WaitForPresent();
+      cairo_t* cr = cairo_create(back);
+      cairo_set_source_rgb(cr, r, g, b);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(back);
+    };
+    paint(1, 0, 0);
+    const PixelRect whole{0, 0, kW, kH}, named{10, 20, 100, 50};
+    w.Present(back, &whole, 1);
+    paint(0, 0, 1);
+    w.Present(back, &named, 1);
+    w.WaitForPresent();
+    XImage* shown = XGetImage(host, w.WindowId(), 0, 0, kW, kH, AllPlanes, ZPixmap);
+    ASSERT_NE(shown, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const bool inNamed = x >= named.x && x < named.x + named.w && y >= named.y && y < named.y + named.h;
+        wrong += (XGetPixel(shown, x, y) & 0xFFFFFF) != (inNamed ? 0x0000FFu : 0xFF0000u);
+      }
+    XDestroyImage(shown);
+    EXPECT_EQ(wrong, 0);
+    w.Close();
+    const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(back));
+    EXPECT_EQ(px[kW * kH - 1] & 0xFFFFFF, 0x0000FFu);
+    cairo_surface_destroy(back);
+    EXPECT_EQ(SharedMappings(), mappingsBefore);
+    XCloseDisplay(host);
+  }
 }
 
 }  // namespace

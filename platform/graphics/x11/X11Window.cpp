@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include "platform/graphics/Utf8.h"
+#include "platform/graphics/x11/SharedImage.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace iplug::x11 {
 
@@ -48,14 +50,15 @@ int TrapHandler(Display* display, XErrorEvent* event) {
 
 }  // namespace
 
-ScopedXErrorTrap::ScopedXErrorTrap(Display* display) : mDisplay(display), mErrorsAtStart(0) {
+ScopedXErrorTrap::ScopedXErrorTrap(Display* display, bool syncAtEnd)
+    : mDisplay(display), mSyncAtEnd(syncAtEnd), mErrorsAtStart(0) {
   std::lock_guard<std::mutex> lock(gTrapLock);
   if (gTrapDepth++ == 0) gPreviousHandler = XSetErrorHandler(TrapHandler);
   mErrorsAtStart = gTrapErrors[display];  // nested traps on one display share the count
 }
 
 ScopedXErrorTrap::~ScopedXErrorTrap() {
-  if (mDisplay) XSync(mDisplay, False);  // errors of our requests arrive while we still listen
+  if (mDisplay && mSyncAtEnd) XSync(mDisplay, False);  // errors of our requests arrive while we still listen
   std::lock_guard<std::mutex> lock(gTrapLock);
   if (--gTrapDepth == 0) {
     XSetErrorHandler(gPreviousHandler);
@@ -86,6 +89,10 @@ PixelRect PixelRect::Intersect(const PixelRect& o) const {
   return {l, t, r - l, b - t};
 }
 
+X11Window::X11Window(IX11WindowListener& listener) : mListener(listener) {}
+
+X11Window::~X11Window() { Close(); }
+
 bool X11Window::Open(unsigned long parent, int w, int h, std::string* error) {
   Close();
   auto fail = [&](const char* why) {
@@ -100,6 +107,7 @@ bool X11Window::Open(unsigned long parent, int w, int h, std::string* error) {
   mHeight = std::max(1, h);
   mParent = parent;
   mGone = mEmbedded = mFocused = mCaptured = mCursorHidden = mCursorLocked = mGrabbed = false;
+  mSharedRefused = false;
   mExposed = {};
   // The trap must be gone before a failure closes the display.
   const char* why = nullptr;
@@ -141,6 +149,7 @@ bool X11Window::Open(unsigned long parent, int w, int h, std::string* error) {
 
 void X11Window::Close() {
   if (!mDisplay) return;
+  mShared.reset();  // detaches while the connection is open
   {
     ScopedXErrorTrap trap(mDisplay);
     if (mGrabbed && !mGone) XUngrabPointer(mDisplay, CurrentTime);
@@ -210,19 +219,30 @@ void X11Window::Present(cairo_surface_t* backBuffer, const PixelRect* areas, int
   const int stride = cairo_image_surface_get_stride(backBuffer);
   unsigned char* data = cairo_image_surface_get_data(backBuffer);
   if (!data) return;
-  ScopedXErrorTrap trap(mDisplay);
   const int screen = DefaultScreen(mDisplay);
   Visual* visual = DefaultVisual(mDisplay, screen);
   const int depth = DefaultDepth(mDisplay, screen);
+  const bool direct = depth == 24 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
+                      visual->blue_mask == 0xff;
+  const PixelRect all{0, 0, std::min(bw, mWidth), std::min(bh, mHeight)};
+  if (mShared && mShared->Holds(backBuffer)) {
+    // No sync at the end: the server draws while the tick goes on. Errors of these puts (a
+    // window the host destroyed meanwhile) arrive under the next trap.
+    ScopedXErrorTrap trap(mDisplay, false);
+    std::vector<PixelRect> clipped;
+    clipped.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) clipped.push_back(areas[i].Intersect(all));
+    mShared->Put(mWindow, reinterpret_cast<void*>(mGC), clipped.data(), count);
+    XFlush(mDisplay);
+    return;
+  }
+  ScopedXErrorTrap trap(mDisplay);
   // The buffer's pixels as they are (0x00RRGGBB words in this machine's byte order); Xlib
   // converts where the server's order or format differs.
   XImage* image = XCreateImage(mDisplay, visual, depth, ZPixmap, 0, reinterpret_cast<char*>(data), bw, bh, 32, stride);
   if (!image) return;
   image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
   image->bits_per_pixel = 32;
-  const bool direct = depth == 24 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
-                      visual->blue_mask == 0xff;
-  const PixelRect all{0, 0, std::min(bw, mWidth), std::min(bh, mHeight)};
   for (int i = 0; i < count; ++i) {
     const PixelRect r = areas[i].Intersect(all);
     if (r.Empty()) continue;
@@ -246,6 +266,32 @@ void X11Window::Present(cairo_surface_t* backBuffer, const PixelRect* areas, int
   image->data = nullptr;  // the pixels stay the back buffer's
   XDestroyImage(image);
   XFlush(mDisplay);
+}
+
+bool X11Window::SharesRGB24() const {
+  const int screen = DefaultScreen(mDisplay);
+  const Visual* visual = DefaultVisual(mDisplay, screen);
+  return DefaultDepth(mDisplay, screen) == 24 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
+         visual->blue_mask == 0xff &&
+         ImageByteOrder(mDisplay) == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+}
+
+cairo_surface_t* X11Window::CreateBackBuffer(int w, int h) {
+  if (!mDisplay || mGone || mSharedRefused || !SharesRGB24()) return nullptr;
+  if (!mShared) mShared = std::make_unique<SharedImage>();
+  const int screen = DefaultScreen(mDisplay);
+  cairo_surface_t* surface = mShared->Create(mDisplay, DefaultVisual(mDisplay, screen), 24, w, h);
+  if (!surface) {
+    mShared.reset();
+    mSharedRefused = true;  // this connection cannot: no need to ask again
+  }
+  return surface;
+}
+
+void X11Window::WaitForPresent() {
+  if (!mDisplay || !mShared) return;
+  ScopedXErrorTrap trap(mDisplay, false);
+  mShared->WaitUntilRead();
 }
 
 int X11Window::Mods(unsigned int state) const {

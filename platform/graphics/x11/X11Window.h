@@ -1,9 +1,11 @@
 #pragma once
 // The editor's X11 child window inside a window a host hands over: its own display
-// connection, the changed areas of the graphics' back buffer copied in (XPutImage), XEmbed
+// connection, the changed areas of the graphics' back buffer copied in (through shared memory
+// where the server offers it, else XPutImage), XEmbed
 // towards the host, and the window's events turned into mouse and key calls of a listener.
 // Everything here runs on the host's GUI thread, the one that opened the window.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -42,10 +44,12 @@ class IX11WindowListener {
   virtual cairo_surface_t* OnX11BackBuffer() = 0;
 };
 
+class SharedImage;
+
 class X11Window {
  public:
-  explicit X11Window(IX11WindowListener& listener) : mListener(listener) {}
-  ~X11Window() { Close(); }
+  explicit X11Window(IX11WindowListener& listener);
+  ~X11Window();
   X11Window(const X11Window&) = delete;
   X11Window& operator=(const X11Window&) = delete;
 
@@ -67,6 +71,11 @@ class X11Window {
   void RepairExposed();
   // Copies these areas of a back buffer of the window's size to the window.
   void Present(cairo_surface_t* backBuffer, const PixelRect* areas, int count);
+  // A back buffer (RGB24, w x h) in memory the server shares with us: Present then only names
+  // the areas. Null when the server cannot share memory with us; the caller makes its own.
+  cairo_surface_t* CreateBackBuffer(int w, int h);
+  // Before painting into such a back buffer: returns once the server has read the last present.
+  void WaitForPresent();
 
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
@@ -88,6 +97,8 @@ class X11Window {
 
  private:
   void Handle(XEvent& e);
+  // The default visual takes cairo's RGB24 pixels as they are.
+  bool SharesRGB24() const;
   void OpenInputMethod();
   void CloseInputMethod();
   // The text a key press types, as UTF-8, and its keysym.
@@ -108,6 +119,8 @@ class X11Window {
   // layout or compose sequence. Null when the display offers none (then keysyms are converted).
   void* mIM = nullptr;  // XIM
   void* mIC = nullptr;  // XIC
+  std::unique_ptr<SharedImage> mShared;
+  bool mSharedRefused = false;  // this connection cannot share memory with us
   int mWidth = 0, mHeight = 0;
   PixelRect mExposed;
   bool mGone = false, mEmbedded = false, mFocused = false;
@@ -125,7 +138,9 @@ class X11Window {
 // process; errors of other connections go to the handler that was set before. Process-wide.
 class ScopedXErrorTrap {
  public:
-  explicit ScopedXErrorTrap(Display* display);
+  // Without syncAtEnd, errors of requests sent meanwhile are recorded by the next trap on this
+  // display: every call that reads our connection runs under one.
+  explicit ScopedXErrorTrap(Display* display, bool syncAtEnd = true);
   ~ScopedXErrorTrap();
   ScopedXErrorTrap(const ScopedXErrorTrap&) = delete;
   ScopedXErrorTrap& operator=(const ScopedXErrorTrap&) = delete;
@@ -134,6 +149,7 @@ class ScopedXErrorTrap {
 
  private:
   Display* mDisplay;
+  bool mSyncAtEnd;
   int mErrorsAtStart;
 };
 

@@ -1,0 +1,44 @@
+#pragma once
+// Pixels in memory the X server shares with us (MIT-SHM): the graphics paints straight into
+// them and a present only tells the server which areas to draw, instead of every pixel
+// travelling through the connection. Local servers only: a remote one (or one without the
+// extension) refuses it and the window falls back to XPutImage.
+#include <X11/Xlib.h>
+
+#include <memory>
+
+#include "platform/graphics/x11/X11Window.h"
+
+namespace iplug::x11 {
+
+class SharedImage {
+ public:
+  SharedImage() = default;
+  ~SharedImage();  // Destroy must have run while the display was open
+  SharedImage(const SharedImage&) = delete;
+  SharedImage& operator=(const SharedImage&) = delete;
+
+  // A w x h image of 32-bit pixels for this visual, and a cairo surface (RGB24) over them.
+  // Null when the server does not share memory with us. The memory stays mapped while the
+  // surface lives, also after Destroy; the surface is the caller's.
+  cairo_surface_t* Create(Display* display, Visual* visual, int depth, int w, int h);
+  // The server lets go of the memory. Safe to repeat.
+  void Destroy();
+  // Whether surface paints into this image.
+  bool Holds(cairo_surface_t* surface) const;
+
+  // Asks the server to draw these areas (within the image) on drawable with gc.
+  void Put(unsigned long drawable, void* gc, const PixelRect* areas, int count);
+  // Returns once the server has read what the last Put sent: usually long done, a tick earlier.
+  void WaitUntilRead();
+
+ private:
+  struct Mapping;
+  Display* mDisplay = nullptr;
+  XImage* mImage = nullptr;
+  void* mSegment = nullptr;  // XShmSegmentInfo
+  std::shared_ptr<Mapping> mMapping;
+  bool mPutPending = false;
+};
+
+}  // namespace iplug::x11
