@@ -3,6 +3,7 @@
 // the tick after a host-side change that the editor shows (Reverse Mixing, Channel Count).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -149,7 +150,8 @@ BENCHMARK(BM_IdleTickAfterHostChange)
     ->Unit(benchmark::kMillisecond);
 
 // The same ticks in a real window on the X server of DISPLAY (e.g. under xvfb-run): the tick
-// also sends the repainted pixels to the server, as it does in a host.
+// also hands the repainted areas to the server, as it does in a host. Ticks come one period
+// (20 ms) apart, as the host's timer runs them: the server draws a tick's areas meanwhile.
 void BM_IdleTickAfterHostChangeOnScreen(benchmark::State& state) {
   // One connection for the whole run: the host's side of the window.
   static Display* d = XOpenDisplay(nullptr);
@@ -175,6 +177,7 @@ void BM_IdleTickAfterHostChangeOnScreen(benchmark::State& state) {
       for (int i = 0; i < 5; ++i) editor.Tick();
       const auto change = static_cast<HostChange>(state.range(1));
       int tick = 0;
+      auto nextTick = std::chrono::steady_clock::now();
       for (auto _ : state) {
         state.PauseTiming();
         MoveLevels(plug, tick);
@@ -185,7 +188,9 @@ void BM_IdleTickAfterHostChangeOnScreen(benchmark::State& state) {
         }
         ++tick;
         plug.mMeterUpdatePending = true;
+        std::this_thread::sleep_until(nextTick);
         state.ResumeTiming();
+        nextTick = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
         plug.OnIdle();
         editor.Tick();
       }
