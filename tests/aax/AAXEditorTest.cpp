@@ -12,6 +12,7 @@
 #include "core/ParamIds.h"
 #include "platform/IPlugConfig.h"
 #include "tests/aax/FakeAAXHost.h"
+#include "tests/support/MappedWindow.h"
 #include "tests/support/Xvfb.h"
 
 namespace varnolt::test {
@@ -76,9 +77,7 @@ TEST_F(AAXEditor, OpensAndClosesTheEditorInTheHostsWindow) {
   if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed: the editor window test needs it";
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
-  const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 875, 580, 0, 0, 0);
-  XMapWindow(d, parent);
-  XSync(d, False);
+  const Window parent = MappedWindow(d, 875, 580);
   ASSERT_EQ(mGUI->Initialize(mEffect), AAX_SUCCESS);
   auto children = [&] {
     Window root, p, *list = nullptr;
@@ -110,9 +109,7 @@ TEST_F(AAXEditor, TheOpenEditorFollowsTheHostsSetsAndChunks) {
   if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed: the editor window test needs it";
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
-  const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 875, 580, 0, 0, 0);
-  XMapWindow(d, parent);
-  XSync(d, False);
+  const Window parent = MappedWindow(d, 875, 580);
   ASSERT_EQ(mGUI->Initialize(mEffect), AAX_SUCCESS);
   // The window's pixels after the editor's next ticks.
   auto pixels = [&] {

@@ -60,6 +60,9 @@ constexpr int kSpeechSwitchX = 143, kSpeechSwitchY = 95;
 constexpr int kStrengthKnobX = 242, kStrengthKnobY = 82;
 constexpr int kMainVolumeKnobX = 824, kMainVolumeKnobY = 292;
 
+double Norm(int value, int steps) { return static_cast<double>(value) / steps; }
+constexpr int kModes = 33;  // Plugin Mode's steps
+
 // Runs blocks of silence through an instance, as a playing host does.
 struct Player {
   static constexpr int kBlock = 480;  // 10 ms at 48 kHz: two blocks per tick
@@ -504,7 +507,7 @@ TEST_P(EditorInHost, StepsThatRepaintHalfTheEditorSendNoPixelsThroughTheConnecti
     SCOPED_TRACE(step.name);
     auto inst = Instance(*mModule);
     ASSERT_TRUE(inst);
-    inst->SetParamNow(kPluginMode, static_cast<double>(kPluginModeIntMixer) / 33.0);  // of 33 steps
+    inst->SetParamNow(kPluginMode, Norm(kPluginModeIntMixer, kModes));
     inst->SetParamNow(kChannelCount, 1.0);
     if (step.needsAllInputs && !inst->ProposeArrangement({0xFFFFFFFFull}, {0xFFFFFFFFull})) {
       // A VST3 track is one or two channels; its other speakers come from senders.
@@ -721,8 +724,6 @@ std::vector<uint32_t> Pixels(EditorSession& s, const std::string& name) {
   return px;
 }
 
-double Norm(int value, int steps) { return static_cast<double>(value) / steps; }
-constexpr int kModes = 33;  // Plugin Mode's steps
 
 // What the host does while the editor is open.
 struct HostChange {

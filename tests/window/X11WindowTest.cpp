@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/graphics/x11/X11Window.h"
+#include "tests/support/MappedWindow.h"
 #include "tests/support/OpenDescriptors.h"
 #include "tests/support/Xvfb.h"
 
@@ -68,13 +69,7 @@ class X11WindowTest : public testing::Test {
   void TearDown() override {
     if (mHost) XCloseDisplay(mHost);
   }
-  Window MakeParent() {
-    const int s = DefaultScreen(mHost);
-    Window w = XCreateSimpleWindow(mHost, RootWindow(mHost, s), 0, 0, 400, 300, 0, 0, 0);
-    XMapWindow(mHost, w);
-    XSync(mHost, False);
-    return w;
-  }
+  Window MakeParent() { return MappedWindow(mHost, 400, 300); }
   // Serves the window until cond holds; bounded so a fault fails instead of hanging.
   bool PumpUntil(X11Window& w, const std::function<bool()>& cond) {
     for (int i = 0; i < 1000; ++i) {
@@ -303,9 +298,7 @@ TEST(X11WindowPresent, ShowsTheNamedAreasWithAndWithoutSharedMemory) {
     if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed: the X11 window tests need it";
     Display* host = XOpenDisplay(nullptr);
     ASSERT_NE(host, nullptr);
-    const Window parent = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, kW, kH, 0, 0, 0);
-    XMapWindow(host, parent);
-    XSync(host, False);
+    const Window parent = MappedWindow(host, kW, kH);
     const int mappingsBefore = SharedMappings();
     RecordingListener l;
     X11Window w(l);

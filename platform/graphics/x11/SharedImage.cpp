@@ -114,16 +114,13 @@ void SharedImage::WaitUntilRead() {
   mPutPending = false;
 }
 
-void SharedImage::Put(unsigned long drawable, void* gc, const PixelRect* areas, int count) {
+void SharedImage::Put(unsigned long drawable, void* gc, const PixelRect& area) {
   if (!mImage) return;
-  const PixelRect all{0, 0, mImage->width, mImage->height};
-  for (int i = 0; i < count; ++i) {
-    const PixelRect r = areas[i].Intersect(all);
-    if (r.Empty()) continue;
-    XShmPutImage(mDisplay, drawable, static_cast<GC>(gc), mImage, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-                 static_cast<unsigned>(r.h), False);
-    mPutPending = true;
-  }
+  const PixelRect r = area.Intersect({0, 0, mImage->width, mImage->height});
+  if (r.Empty()) return;
+  XShmPutImage(mDisplay, drawable, static_cast<GC>(gc), mImage, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
+               static_cast<unsigned>(r.h), False);
+  mPutPending = true;
 }
 
 }  // namespace iplug::x11

@@ -27,8 +27,8 @@ class SharedImage {
   // Whether surface paints into this image.
   bool Holds(cairo_surface_t* surface) const;
 
-  // Asks the server to draw these areas (within the image) on drawable with gc.
-  void Put(unsigned long drawable, void* gc, const PixelRect* areas, int count);
+  // Asks the server to draw this area of the image on drawable with gc.
+  void Put(unsigned long drawable, void* gc, const PixelRect& area);
   // Returns once the server has read what the last Put sent: usually long done, a tick earlier.
   void WaitUntilRead();
 

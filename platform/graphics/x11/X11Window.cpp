@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <vector>
 
 namespace iplug::x11 {
 
@@ -35,6 +34,14 @@ std::mutex gTrapLock;
 int gTrapDepth = 0;
 XErrorHandler gPreviousHandler = nullptr;
 std::map<Display*, int> gTrapErrors;  // displays under a trap -> errors seen
+
+// The default visual holds cairo's RGB24 words (0x00RRGGBB) unchanged.
+bool IsRGB24(Display* display) {
+  const int screen = DefaultScreen(display);
+  const Visual* visual = DefaultVisual(display, screen);
+  return DefaultDepth(display, screen) == 24 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
+         visual->blue_mask == 0xff;
+}
 
 int TrapHandler(Display* display, XErrorEvent* event) {
   {
@@ -222,17 +229,13 @@ void X11Window::Present(cairo_surface_t* backBuffer, const PixelRect* areas, int
   const int screen = DefaultScreen(mDisplay);
   Visual* visual = DefaultVisual(mDisplay, screen);
   const int depth = DefaultDepth(mDisplay, screen);
-  const bool direct = depth == 24 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
-                      visual->blue_mask == 0xff;
+  const bool direct = IsRGB24(mDisplay);
   const PixelRect all{0, 0, std::min(bw, mWidth), std::min(bh, mHeight)};
   if (mShared && mShared->Holds(backBuffer)) {
     // No sync at the end: the server draws while the tick goes on. Errors of these puts (a
     // window the host destroyed meanwhile) arrive under the next trap.
     ScopedXErrorTrap trap(mDisplay, false);
-    std::vector<PixelRect> clipped;
-    clipped.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) clipped.push_back(areas[i].Intersect(all));
-    mShared->Put(mWindow, reinterpret_cast<void*>(mGC), clipped.data(), count);
+    for (int i = 0; i < count; ++i) mShared->Put(mWindow, reinterpret_cast<void*>(mGC), areas[i].Intersect(all));
     XFlush(mDisplay);
     return;
   }
@@ -268,16 +271,11 @@ void X11Window::Present(cairo_surface_t* backBuffer, const PixelRect* areas, int
   XFlush(mDisplay);
 }
 
-bool X11Window::SharesRGB24() const {
-  const int screen = DefaultScreen(mDisplay);
-  const Visual* visual = DefaultVisual(mDisplay, screen);
-  return DefaultDepth(mDisplay, screen) == 24 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
-         visual->blue_mask == 0xff &&
-         ImageByteOrder(mDisplay) == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
-}
-
 cairo_surface_t* X11Window::CreateBackBuffer(int w, int h) {
-  if (!mDisplay || mGone || mSharedRefused || !SharesRGB24()) return nullptr;
+  // The server reads shared pixels as they are: cairo's words must be its own.
+  const bool sameOrder =
+      mDisplay && ImageByteOrder(mDisplay) == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+  if (!mDisplay || mGone || mSharedRefused || !IsRGB24(mDisplay) || !sameOrder) return nullptr;
   if (!mShared) mShared = std::make_unique<SharedImage>();
   const int screen = DefaultScreen(mDisplay);
   cairo_surface_t* surface = mShared->Create(mDisplay, DefaultVisual(mDisplay, screen), 24, w, h);

@@ -97,8 +97,6 @@ class X11Window {
 
  private:
   void Handle(XEvent& e);
-  // The default visual takes cairo's RGB24 pixels as they are.
-  bool SharesRGB24() const;
   void OpenInputMethod();
   void CloseInputMethod();
   // The text a key press types, as UTF-8, and its keysym.

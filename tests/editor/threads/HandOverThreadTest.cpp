@@ -11,8 +11,8 @@
 #include "tests/editor/EditorTestPlug.h"
 #include "tests/support/PluginFixture.h"
 #include "tests/support/Xvfb.h"
-// Last: its macros would rename names of the headers above.
-#include <X11/Xlib.h>
+// Last: Xlib's macros would rename names of the headers above.
+#include "tests/support/MappedWindow.h"
 
 namespace varnolt::test {
 namespace {
@@ -22,9 +22,7 @@ TEST(EditorThreads, OpeningAndClosingWhileSoloAndModAreAutomated) {
   if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed";
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
-  const Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 875, 580, 0, 0, 0);
-  XMapWindow(display, parent);
-  XSync(display, False);
+  const Window parent = MappedWindow(display, 875, 580);
 
   EditorTestPlug plug;
   iplug::EditorWindow editor(plug);
