@@ -81,7 +81,6 @@ TEST(Manual, ParameterTableIsTheHostsView) {
     for (const std::string& name : NamesOfRow(table[r][0])) EXPECT_TRUE(byName.emplace(name, &table[r]).second) << name;
 
   auto plug = MakeTestPlug();
-  ASSERT_EQ(int(byName.size()), plug->NParams());
   for (int i = 0; i < plug->NParams(); ++i) {
     const iplug::IParam& p = *plug->GetParam(i);
     SCOPED_TRACE(p.GetName());
@@ -91,6 +90,7 @@ TEST(Manual, ParameterTableIsTheHostsView) {
       continue;
     }
     const Row& row = *it->second;
+    byName.erase(it);
     ASSERT_EQ(row.size(), header.size());
     const std::string &range = row[1], &def = row[2], &automation = row[3];
     EXPECT_TRUE(Contains(range, p.GetDisplay(p.GetMin()))) << range;
@@ -106,6 +106,7 @@ TEST(Manual, ParameterTableIsTheHostsView) {
     EXPECT_TRUE(Contains(def, p.GetLabel())) << def;
     EXPECT_EQ(automation.starts_with("no"), !p.GetCanAutomate()) << automation;
   }
+  for (const auto& [name, row] : byName) ADD_FAILURE() << "a row for a parameter the plug-in does not have: " << name;
 }
 
 TEST(Manual, NamesThePluginsVersion) {
