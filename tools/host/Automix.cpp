@@ -235,6 +235,7 @@ int AutomixCommand(const std::vector<std::string>& args) {
   InstanceSpec mixer;
   mixer.name = "the mixer";
   mixer.output = out;
+  mixer.layout = "2:2";  // the mix is stereo, whatever the plug-in offers at most
   mixer.automation = &table;
   mixer.settings = {{0, "Plugin Mode", "Ext. Mixer"},
                     {0, "Channel Count", std::to_string(speakers.size())},
