@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "tools/host/InputFile.h"
+
 namespace host {
 
 namespace {
@@ -165,7 +167,9 @@ AudioReader::~AudioReader() = default;
 
 bool AudioReader::Open(const std::string& path, std::string& error) {
   SF_INFO info{};
-  SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+  const int fd = OpenInputFile(path, error);
+  if (fd < 0) return false;
+  SNDFILE* sf = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!sf) {
     error = path + ": cannot read audio (" + sf_strerror(nullptr) + ")";
     return false;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 
+#include "tools/host/InputFile.h"
 #include "tools/host/ParamLookup.h"
 
 namespace host {
@@ -156,6 +156,15 @@ bool CheckInputsAgree(const std::vector<std::unique_ptr<InputFile>>& files, doub
 
 }  // namespace
 
+int LoadStateFile(PluginInstance& inst, const std::string& path, std::string& error) {
+  std::string bytes;
+  if (!ReadInputFile("--state-in", path, kMaxStateBytes, bytes, error)) return 2;
+  if (inst.LoadState(std::vector<uint8_t>(bytes.begin(), bytes.end()))) return 0;
+  error = "--state-in " + path + ": the plug-in refused the state in it (" + std::to_string(bytes.size()) +
+          " bytes): not a state this plug-in saved, or damaged";
+  return 3;
+}
+
 // How messages name an instance: its own name, else its place in the session.
 std::string Who(const std::vector<InstanceSpec>& specs, size_t k) {
   return specs[k].name.empty() ? "instance " + std::to_string(k) : specs[k].name;
@@ -292,15 +301,16 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
       return 2;
     }
     if (!r.spec->stateIn.empty()) {
-      std::ifstream f(r.spec->stateIn, std::ios::binary);
-      if (!f) {
-        std::fprintf(stderr, "%s: cannot read %s\n", Who(specs, k).c_str(), r.spec->stateIn.c_str());
+      const int rc = LoadStateFile(*r.inst, r.spec->stateIn, error);
+      if (rc == 2) {
+        std::fprintf(stderr, "%s: %s\n", Who(specs, k).c_str(), error.c_str());
         return 2;
       }
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-      const bool ok = f.good() || f.eof() ? r.inst->LoadState(bytes) : false;
-      if (!quiet || !ok) std::printf("instance %zu state load %s\n", k, ok ? "ok" : "failed");
-      if (!ok) return 3;
+      if (!quiet || rc) std::printf("instance %zu state load %s\n", k, rc ? "failed" : "ok");
+      if (rc) {
+        std::fprintf(stderr, "%s: %s\n", Who(specs, k).c_str(), error.c_str());
+        return 3;
+      }
     }
     for (ParamSetting& s : r.spec->settings) {
       ResolvedSetting resolved;

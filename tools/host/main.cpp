@@ -237,13 +237,11 @@ int ParamsCommand(const Args& args) {
   auto inst = Instantiate(*module, p.opt.host);
   if (!inst) return 2;
   if (!p.paramsStateIn.empty()) {
-    std::ifstream f(p.paramsStateIn, std::ios::binary);
-    if (!f) return Fail("cannot read " + p.paramsStateIn, 2);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (!f.eof() && !f.good()) return Fail("cannot read " + p.paramsStateIn, 2);
-    const bool ok = inst->LoadState(bytes);
-    std::printf("state load %s\n", ok ? "ok" : "failed");
-    if (!ok) return 3;
+    std::string error;
+    const int rc = LoadStateFile(*inst, p.paramsStateIn, error);
+    if (rc == 2) return Fail(error, 2);
+    std::printf("state load %s\n", rc ? "failed" : "ok");
+    if (rc) return Fail(error, 3);
   }
   std::printf("count: %d\n", inst->NumParams());
   std::printf("# id\ttitle\tunits\tsteps\tdefault (normalised)\tdefault\tflags\tvalues (switches)\tnow (normalised)\tnow\n");
