@@ -231,9 +231,11 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
   double rate = files.empty() ? opt.sampleRate : files[0]->reader.SampleRate();
   if (rate <= 0) rate = 48000.0;
   const int64_t fileFrames = files.empty() ? 0 : files[0]->reader.Frames();
+  // The outputs are as long as the inputs and the tail. Settings reach the plug-in with a block: a
+  // shorter run still processes one, and without any input that block of silence is the output.
   int64_t frames = fileFrames + std::clamp<int64_t>(opt.tailFrames, 0, kMaxTailFrames);
-  // Settings reach the plug-in with a block: without any input there is still one block of silence.
-  frames = std::max<int64_t>(frames, opt.blockSize);
+  const int64_t runFrames = std::max<int64_t>(frames, opt.blockSize);
+  if (files.empty()) frames = runFrames;
 
   for (size_t k = 0; k < runs.size(); ++k) {
     Running& r = runs[k];
@@ -314,9 +316,9 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
     }
     for (ParamSetting& s : r.spec->settings) {
       ResolvedSetting resolved;
-      if (s.frame < 0 || s.frame >= frames) {
+      if (s.frame < 0 || (s.frame > 0 && s.frame >= frames)) {
         std::fprintf(stderr, "%s: --set-at %lld:%s lies outside the run (frames 0 .. %lld)\n", Who(specs, k).c_str(),
-                     static_cast<long long>(s.frame), s.name.c_str(), static_cast<long long>(frames - 1));
+                     static_cast<long long>(s.frame), s.name.c_str(), static_cast<long long>(std::max<int64_t>(frames - 1, 0)));
         return 2;
       }
       if (!ResolveSetting(*r.inst, s.name, s.value, resolved, error)) {
@@ -353,9 +355,10 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
   std::vector<const double*> inPtrs(64);
   std::vector<double*> outPtrs(64);
   std::vector<const double*> writePtrs;
-  for (int64_t pos = 0; pos < frames; pos += opt.blockSize) {
+  for (int64_t pos = 0; pos < runFrames; pos += opt.blockSize) {
     // A file that ends before its header's length stops the run: its missing part is not silence.
-    const int n = static_cast<int>(std::min<int64_t>(opt.blockSize, frames - pos));
+    const int n = static_cast<int>(std::min<int64_t>(opt.blockSize, runFrames - pos));
+    const int64_t written = std::clamp<int64_t>(frames - pos, 0, n);
     const int64_t have = std::clamp<int64_t>(fileFrames - pos, 0, n);
     for (auto& f : files) {
       if (have > 0 && !f->reader.ReadAll(f->block, have, error)) {
@@ -387,10 +390,10 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
       t.samplePos = pos;
       r.inst->Process(inPtrs.data(), std::min(r.nIn, 64), outPtrs.data(), std::min(r.nOut, 64), n, t);
       for (HostEvent& e : r.inst->TakeEvents()) r.events.push_back(e);
-      if (writers[k]) {
+      if (writers[k] && written > 0) {
         writePtrs.assign(r.nOut, nullptr);
         for (int c = 0; c < r.nOut; ++c) writePtrs[c] = r.out.channels[c].data();
-        if (!writers[k]->Write(writePtrs, n, error)) {
+        if (!writers[k]->Write(writePtrs, written, error)) {
           std::fprintf(stderr, "%s: %s\n", Who(specs, k).c_str(), error.c_str());
           return 2;
         }
