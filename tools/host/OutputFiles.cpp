@@ -121,7 +121,10 @@ bool Staging::Add(const std::string& target, std::string& temporary, std::string
   if (std::filesystem::is_symlink(where, ec)) {
     where = std::filesystem::canonical(where, ec);
     if (ec) {
-      error = target + ": " + ec.message();
+      std::error_code ignored;
+      const std::string to = std::filesystem::read_symlink(target, ignored).string();
+      error = "cannot write " + target + ": it is a link to " + to + ", which cannot be reached (" + ec.message() +
+              "); remove the link or name another file";
       return false;
     }
   }

@@ -147,8 +147,10 @@ bool CheckInputsAgree(const std::vector<std::unique_ptr<InputFile>>& files, doub
     }
   }
   if (requestedRate > 0 && requestedRate != first.reader.SampleRate()) {
-    error = "--rate " + std::to_string(int(requestedRate)) + " differs from the inputs' " +
-            std::to_string(int(first.reader.SampleRate())) + " Hz; the tool does not resample";
+    char text[96];
+    std::snprintf(text, sizeof text, "--rate %.17g differs from the inputs' %.17g Hz", requestedRate,
+                  first.reader.SampleRate());
+    error = std::string(text) + "; the tool does not resample";
     return false;
   }
   return true;

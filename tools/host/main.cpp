@@ -1,6 +1,7 @@
 // varnolt-host: loads a plug-in through its real entry points and drives it like a host.
 // Every command is one entry of kCommands (name, usage, help, handler); `varnolt-host CMD --help`
 // prints the entry's help.
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -161,6 +162,8 @@ int Parse(const char* command, const Args& args, Parsed& p) {
         const std::string v = next();
         const std::string problem = CheckReal(v, 1000, kMaxRate, p.opt.sampleRate);
         if (!problem.empty()) throw ValueError("--rate: " + problem + " Hz");
+        // Audio files hold a whole number of Hz.
+        if (p.opt.sampleRate != std::floor(p.opt.sampleRate)) throw ValueError("--rate: " + v + " is not a whole number of Hz");
       } else if (arg == "--tail") p.opt.tailFrames = Integer(arg, next(), 0, kMaxTailFrames);
       else if (arg == "--stopped") p.opt.transportStopped = true;
       else if (arg == "--propose") p.proposals.push_back(next());
