@@ -167,8 +167,12 @@ AudioReader::~AudioReader() = default;
 
 bool AudioReader::Open(const std::string& path, std::string& error) {
   SF_INFO info{};
-  const int fd = OpenInputFile(path, error);
-  if (fd < 0) return false;
+  std::string reason;
+  const int fd = OpenInputFile(path, reason);
+  if (fd < 0) {
+    error = path + ": cannot read audio (" + reason + ")";
+    return false;
+  }
   SNDFILE* sf = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!sf) {
     error = path + ": cannot read audio (" + sf_strerror(nullptr) + ")";

@@ -43,11 +43,11 @@ std::string Why(const std::string& path, size_t maxBytes) {
 bool ReadInputFile(const std::string& role, const std::string& path, size_t maxBytes, std::string& bytes,
                    std::string& error) {
   if (iplug::ReadRegularFile(path.c_str(), maxBytes, bytes)) return true;
-  error = (role.empty() ? "" : role + " ") + path + ": cannot read it (" + Why(path, maxBytes) + ")";
+  error = (role.empty() ? "" : role + ": ") + "cannot read " + path + " (" + Why(path, maxBytes) + ")";
   return false;
 }
 
-int OpenInputFile(const std::string& path, std::string& error) {
+int OpenInputFile(const std::string& path, std::string& reason) {
   // As ReadRegularFile: the kind looked at before opening (a device is never opened), the open
   // without waiting, and the descriptor checked again.
   struct stat st {};
@@ -59,7 +59,7 @@ int OpenInputFile(const std::string& path, std::string& error) {
     fd = -1;
   }
   if (fd < 0) {
-    error = path + ": cannot read it (" + Why(path, SIZE_MAX) + ")";
+    reason = Why(path, SIZE_MAX);
     return -1;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
