@@ -102,8 +102,11 @@ TEST_F(HostToolInputs, SpecialFilesAreRefusedAtOnceNamingTheFileAndWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ToolResult r = Guarded(c.args);
-    ASSERT_NE(r.exitCode, kTimedOut) << "the tool was still reading " << c.file << " after " << kGuardSeconds
-                                     << " s (it blocked or read without end)";
+    if (r.exitCode == kTimedOut) {
+      ADD_FAILURE() << "the tool was still reading " << c.file << " after " << kGuardSeconds
+                    << " s (it blocked or read without end)";
+      continue;
+    }
     EXPECT_EQ(r.exitCode, 2) << r.out;
     EXPECT_NE(r.out.find(c.file), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(c.why), std::string::npos) << r.out;
