@@ -212,5 +212,128 @@ TEST_F(Vst2HostTool, OutputsNeverReplaceAUsersFileOnFailure) {
   }
 }
 
+
+// A gains CSV: the header line, then rows of numbers.
+struct Csv {
+  std::string header;
+  std::vector<std::vector<double>> rows;
+};
+
+Csv ReadCsv(const std::string& path) {
+  Csv csv;
+  std::ifstream f(path);
+  std::getline(f, csv.header);
+  for (std::string line; std::getline(f, line);) {
+    std::vector<double> row;
+    std::stringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) row.push_back(std::stod(cell));
+    csv.rows.push_back(row);
+  }
+  return csv;
+}
+
+// One automix run of the same speakers through the library and through the VST3 bundle.
+class Vst2AgainstVst3 : public Vst2HostTool {
+ protected:
+  void SetUp() override {
+    Vst2HostTool::SetUp();
+    host::Audio speaker;
+    speaker.channels.assign(1, std::vector<double>(48000));
+    for (int i = 0; i < 48000; ++i) speaker.channels[0][i] = 0.2 * std::sin(2.0 * M_PI * 300.0 * i / 48000.0);
+    std::string error;
+    for (const char* name : {"ann.wav", "ben.wav"})
+      ASSERT_TRUE(host::WriteAudioFile(Path(name), speaker, host::SampleFormat::kFloat32, error)) << error;
+  }
+  ToolResult Automix(const std::string& plugin, const std::string& tag) {
+    return RunTool("automix " + plugin + " " + Path("ann.wav") + " " + Path("ben.wav") + " --out-bits 64 --out " +
+                   Path(tag + ".wav") + " --gains " + Path(tag + ".csv"));
+  }
+};
+
+// The gains are the plug-in's plain values (dB) through either format, and no valid setting is
+// called out of range.
+TEST_F(Vst2AgainstVst3, TheGainsOfOneRunAreTheSameThroughBothFormats) {
+  const ToolResult vst2 = Automix(VST2_LIBRARY, "vst2"), vst3 = Automix(VST3_BUNDLE, "vst3");
+  ASSERT_EQ(vst2.exitCode, 0) << vst2.out;
+  ASSERT_EQ(vst3.exitCode, 0) << vst3.out;
+  EXPECT_EQ(vst2.out.find("outside the parameter's range"), std::string::npos) << vst2.out;
+  const Csv a = ReadCsv(Path("vst2.csv")), b = ReadCsv(Path("vst3.csv"));
+  EXPECT_EQ(a.header, "time_s,ann,ben");
+  EXPECT_EQ(a.header, b.header);
+  ASSERT_EQ(a.rows.size(), b.rows.size());
+  ASSERT_FALSE(a.rows.empty());
+  for (size_t r = 0; r < a.rows.size(); ++r) {
+    ASSERT_EQ(a.rows[r].size(), b.rows[r].size()) << "row " << r;
+    for (size_t c = 0; c < a.rows[r].size(); ++c)
+      EXPECT_NEAR(a.rows[r][c], b.rows[r][c], 2e-4) << "row " << r << " column " << c;  // the CSV's last digit
+  }
+  // Two equal speakers share the mix: -6 dB each once it settles.
+  EXPECT_NEAR(a.rows.back()[1], -6.02, 0.01);
+}
+
+// The ranges the tool checks settings against are the parameters' own, as they are shown.
+TEST_F(Vst2HostTool, SettingsAreCheckedAgainstThePlainRanges) {
+  struct Case {
+    const char* setting;
+    const char* warning;  // null: none
+  };
+  const Case cases[] = {
+      {"NoiseGate=-50", nullptr},
+      {"Channel Count=2", nullptr},
+      {"Attack=0.05", nullptr},
+      {"NoiseGate=5", "NoiseGate=5 is outside the parameter's range (-90 .. 0): set to 0.0 dBFS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    const ToolResult r = RunTool(Run(std::string("--instance --set \"") + c.setting + "\""));
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    if (c.warning)
+      EXPECT_NE(r.out.find(c.warning), std::string::npos) << r.out;
+    else
+      EXPECT_EQ(r.out.find("outside"), std::string::npos) << r.out;
+  }
+}
+
+// The mixer's output is the stereo mix the help promises, and the same as the bundle's.
+TEST_F(Vst2AgainstVst3, TheMixIsStereoAndTheSameThroughBothFormats) {
+  const ToolResult vst2 = Automix(VST2_LIBRARY, "vst2"), vst3 = Automix(VST3_BUNDLE, "vst3");
+  ASSERT_EQ(vst2.exitCode, 0) << vst2.out;
+  ASSERT_EQ(vst3.exitCode, 0) << vst3.out;
+  host::Audio a, b;
+  std::string error;
+  ASSERT_TRUE(host::ReadAudioFile(Path("vst2.wav"), a, error)) << error;
+  ASSERT_TRUE(host::ReadAudioFile(Path("vst3.wav"), b, error)) << error;
+  ASSERT_EQ(a.channels.size(), 2u);
+  ASSERT_EQ(b.channels.size(), 2u);
+  ASSERT_EQ(a.Frames(), 48000u);
+  ASSERT_EQ(b.Frames(), 48000u);
+  for (int c = 0; c < 2; ++c)
+    for (size_t i = 0; i < a.Frames(); ++i) ASSERT_NEAR(a.channels[c][i], b.channels[c][i], 1e-6) << c << " " << i;
+}
+
+// The channels an instance does not use all get one silent buffer, cleared once: the tool does not
+// clear dozens of unread inputs every block. The probe library reports, per block, how many
+// distinct buffers those channels had and how many were not silent.
+TEST_F(Vst2HostTool, UnusedChannelsShareOneSilentBuffer) {
+  host::Audio in;
+  in.channels.assign(2, std::vector<double>(64 * 8, 0.5));
+  std::string error;
+  ASSERT_TRUE(host::WriteAudioFile(Path("in.wav"), in, host::SampleFormat::kFloat32, error)) << error;
+  for (const char* precision : {"64", "32"}) {
+    SCOPED_TRACE(precision);
+    const ToolResult r = RunTool(std::string("run ") + PROBE_VST2_LIBRARY + " --block 64 --out-bits 64 --precision " +
+                                 precision + " --instance --in " + Path("in.wav") + " --out " + Path("out.wav"));
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    host::Audio out;
+    ASSERT_TRUE(host::ReadAudioFile(Path("out.wav"), out, error)) << error;
+    ASSERT_EQ(out.channels.size(), 2u);
+    ASSERT_EQ(out.Frames(), in.Frames());
+    for (size_t block = 0; block < out.Frames(); block += 64) {
+      EXPECT_EQ(out.channels[0][block], 1.0) << "block at " << block << ": distinct buffers";
+      EXPECT_EQ(out.channels[1][block], 0.0) << "block at " << block << ": buffers not silent";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace varnolt::test

@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "tools/host/InputFile.h"
+
 namespace host {
 
 namespace {
@@ -165,7 +167,13 @@ AudioReader::~AudioReader() = default;
 
 bool AudioReader::Open(const std::string& path, std::string& error) {
   SF_INFO info{};
-  SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+  std::string reason;
+  const int fd = OpenInputFile(path, reason);
+  if (fd < 0) {
+    error = path + ": cannot read audio (" + reason + ")";
+    return false;
+  }
+  SNDFILE* sf = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!sf) {
     error = path + ": cannot read audio (" + sf_strerror(nullptr) + ")";
     return false;

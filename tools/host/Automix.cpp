@@ -235,6 +235,7 @@ int AutomixCommand(const std::vector<std::string>& args) {
   InstanceSpec mixer;
   mixer.name = "the mixer";
   mixer.output = out;
+  mixer.layout = "2:2";  // the mix is stereo, whatever the plug-in offers at most
   mixer.automation = &table;
   mixer.settings = {{0, "Plugin Mode", "Ext. Mixer"},
                     {0, "Channel Count", std::to_string(speakers.size())},
@@ -253,6 +254,15 @@ int AutomixCommand(const std::vector<std::string>& args) {
   if (!module) return Fail(error, 2);
   Staging staging;
   if (const int rc = RunSession(*module, opt, specs, /*quiet=*/true, &staging)) return rc;
+  // The mixer gives its first gains after a few blocks: a shorter run has no mix to speak of.
+  if (table.columns.empty()) {
+    char length[64];
+    std::snprintf(length, sizeof length, "%.0f frame%s (%.3f s)", seconds * rate, seconds * rate == 1 ? "" : "s", seconds);
+    return Fail(std::string("the recordings are ") + length +
+                    " long: too short to mix, the mixer gave no gains in that time; give longer recordings "
+                    "(nothing was written)",
+                2);
+  }
   if (table.columns.size() == speakerNames.size()) table.columns = speakerNames;
   if (!gains.empty() && !StageFile(staging, gains, GainsCsvText(table), error)) return Fail(error, 2);
   // The mode and gate as used: a later --set of the same parameter wins.

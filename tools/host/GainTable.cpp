@@ -1,9 +1,9 @@
 #include "tools/host/GainTable.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "tools/host/InputFile.h"
 #include "tools/host/Numbers.h"
 
 namespace host {
@@ -29,10 +29,13 @@ std::vector<std::string> SplitList(const std::string& text) {
 }
 
 bool ReadGainsCsv(const std::string& path, GainTable& table, std::string& error) {
-  std::ifstream f(path);
+  std::string text;
+  if (!ReadInputFile("the gains CSV", path, kMaxGainsCsvBytes, text, error)) return false;
+  SkipByteOrderMark(text);
+  std::istringstream f(text);
   std::string line;
-  if (!f || !std::getline(f, line)) {
-    error = "cannot read " + path;
+  if (!std::getline(f, line)) {
+    error = At(path, 1) + "a header \"time_s,CHANNEL,...\" with at least one channel (the file is empty)";
     return false;
   }
   table = GainTable{};
@@ -68,10 +71,6 @@ bool ReadGainsCsv(const std::string& path, GainTable& table, std::string& error)
     table.times.push_back(values[0]);
     for (size_t s = 0; s < table.columns.size(); ++s) table.series[s].push_back(values[s + 1]);
   }
-  if (!f.eof()) {
-    error = "cannot read " + path;
-    return false;
-  }
   return true;
 }
 
@@ -94,11 +93,10 @@ std::string GainsCsvText(const GainTable& table) {
 
 bool ReadTimeline(const std::string& path, const std::vector<std::string>& speakers, std::vector<Talk>& talks,
                   std::string& error) {
-  std::ifstream f(path);
-  if (!f) {
-    error = "cannot read " + path;
-    return false;
-  }
+  std::string text;
+  if (!ReadInputFile("--timeline", path, kMaxTimelineBytes, text, error)) return false;
+  SkipByteOrderMark(text);
+  std::istringstream f(text);
   std::string known;
   for (size_t k = 0; k < speakers.size(); ++k) known += (k ? ", " : "") + speakers[k];
   std::string line;

@@ -4,13 +4,21 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace host {
 
+// strtod also reads hexadecimal ("0x10" as 16): numbers here are written in decimals only.
+inline bool Hexadecimal(const std::string& text) {
+  size_t i = text.find_first_not_of(" \t");
+  if (i != std::string::npos && (text[i] == '+' || text[i] == '-')) ++i;
+  return i != std::string::npos && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
+}
+
 inline bool ParseReal(const std::string& text, double& v) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || Hexadecimal(text)) return false;
   char* end = nullptr;
   errno = 0;
   v = std::strtod(text.c_str(), &end);

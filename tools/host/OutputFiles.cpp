@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +26,55 @@ std::string Normal(const std::string& path) {
 }
 
 std::string Described(const NamedPath& p) { return p.role + " " + p.path; }
+
+// The temporary files that exist now, for the signal handler: an interrupted command leaves none.
+// Slots hold strings of their own, so the handler reads only memory nothing frees meanwhile (the
+// tool runs on one thread: a slot is emptied before its string is freed).
+constexpr size_t kMaxTemporaries = 1024;
+std::atomic<char*> gTemporaries[kMaxTemporaries];
+
+extern "C" void RemoveTemporariesAndDie(int sig) {
+  for (auto& slot : gTemporaries)
+    if (const char* path = slot.load()) ::unlink(path);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void InstallSignalHandlers() {
+  static const bool installed = [] {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction now {}, before {};
+      if (::sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;  // as nohup left it
+      now.sa_handler = RemoveTemporariesAndDie;
+      sigemptyset(&now.sa_mask);
+      ::sigaction(sig, &now, nullptr);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+// The slot's own copy of path, or null when every slot is taken.
+char* Remember(const std::string& path) {
+  InstallSignalHandlers();
+  char* copy = ::strdup(path.c_str());
+  for (auto& slot : gTemporaries) {
+    char* empty = nullptr;
+    if (copy && slot.compare_exchange_strong(empty, copy)) return copy;
+  }
+  std::free(copy);
+  return nullptr;
+}
+
+void Forget(const std::string& path) {
+  for (auto& slot : gTemporaries) {
+    char* p = slot.load();
+    if (p && path == p && slot.compare_exchange_strong(p, nullptr)) {
+      std::free(p);
+      return;
+    }
+  }
+}
 
 }  // namespace
 
@@ -58,7 +109,10 @@ bool CheckOutputs(const std::vector<NamedPath>& inputs, const std::vector<NamedP
 }
 
 Staging::~Staging() {
-  for (const auto& [temporary, target] : mFiles) ::unlink(temporary.c_str());
+  for (const auto& [temporary, target] : mFiles) {
+    ::unlink(temporary.c_str());
+    Forget(temporary);
+  }
 }
 
 bool Staging::Add(const std::string& target, std::string& temporary, std::string& error) {
@@ -67,7 +121,10 @@ bool Staging::Add(const std::string& target, std::string& temporary, std::string
   if (std::filesystem::is_symlink(where, ec)) {
     where = std::filesystem::canonical(where, ec);
     if (ec) {
-      error = target + ": " + ec.message();
+      std::error_code ignored;
+      const std::string to = std::filesystem::read_symlink(target, ignored).string();
+      error = "cannot write " + target + ": it is a link to " + to + ", which cannot be reached (" + ec.message() +
+              "); remove the link or name another file";
       return false;
     }
   }
@@ -82,9 +139,18 @@ bool Staging::Add(const std::string& target, std::string& temporary, std::string
   name += where.filename().string();
   name += ".partial-XXXXXX";
   std::string pattern = (dir / name).string();
-  const int fd = ::mkstemp(pattern.data());
+  // The name is made in the signal handler's own copy, before the file exists: an interruption
+  // at any point leaves no file behind.
+  char* own = Remember(pattern);
+  if (!own) {
+    error = "cannot write " + target + " (too many files at once)";
+    return false;
+  }
+  const int fd = ::mkstemp(own);
+  pattern = own;
   if (fd < 0) {
     error = "cannot write " + target + " (" + std::strerror(errno) + ")";
+    Forget(pattern);
     return false;
   }
   struct stat st {};
@@ -109,6 +175,7 @@ bool Staging::Commit(std::string& error) {
       error = "cannot replace " + it->second + " (" + std::strerror(errno) + ")";
       return false;
     }
+    Forget(it->first);
     it = mFiles.erase(it);
   }
   return true;

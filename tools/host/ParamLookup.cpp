@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tools/host/Numbers.h"
+
 namespace host {
 
 namespace {
@@ -31,6 +33,7 @@ size_t EditDistance(const std::string& a, const std::string& b) {
 }
 
 bool ParseNumber(const std::string& text, double& v) {
+  if (Hexadecimal(text)) return false;
   char* end = nullptr;
   v = std::strtod(text.c_str(), &end);
   while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
@@ -124,6 +127,11 @@ bool ResolveSetting(PluginInstance& inst, const std::string& name, const std::st
     }
     out.normalized = v;
     return true;
+  }
+  // The plug-in would read it as a hexadecimal number: refused as any number not written whole.
+  if (Hexadecimal(value)) {
+    error = Quoted(value) + " for " + Quoted(p.title) + ": not a number as the tool reads them (write it in decimals)";
+    return false;
   }
   if (!inst.TextToParam(out.id, value, out.normalized) || !std::isfinite(out.normalized)) {
     const double lo = inst.NormalizedToPlain(out.id, 0.0), hi = inst.NormalizedToPlain(out.id, 1.0);

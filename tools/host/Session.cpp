@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 
+#include "tools/host/InputFile.h"
 #include "tools/host/ParamLookup.h"
 
 namespace host {
@@ -147,14 +147,25 @@ bool CheckInputsAgree(const std::vector<std::unique_ptr<InputFile>>& files, doub
     }
   }
   if (requestedRate > 0 && requestedRate != first.reader.SampleRate()) {
-    error = "--rate " + std::to_string(int(requestedRate)) + " differs from the inputs' " +
-            std::to_string(int(first.reader.SampleRate())) + " Hz; the tool does not resample";
+    char text[96];
+    std::snprintf(text, sizeof text, "--rate %.17g differs from the inputs' %.17g Hz", requestedRate,
+                  first.reader.SampleRate());
+    error = std::string(text) + "; the tool does not resample";
     return false;
   }
   return true;
 }
 
 }  // namespace
+
+int LoadStateFile(PluginInstance& inst, const std::string& path, std::string& error) {
+  std::string bytes;
+  if (!ReadInputFile("--state-in", path, kMaxStateBytes, bytes, error)) return 2;
+  if (inst.LoadState(std::vector<uint8_t>(bytes.begin(), bytes.end()))) return 0;
+  error = "--state-in " + path + ": the plug-in refused the state in it (" + std::to_string(bytes.size()) +
+          " bytes): not a state this plug-in saved, or damaged";
+  return 3;
+}
 
 // How messages name an instance: its own name, else its place in the session.
 std::string Who(const std::vector<InstanceSpec>& specs, size_t k) {
@@ -222,9 +233,11 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
   double rate = files.empty() ? opt.sampleRate : files[0]->reader.SampleRate();
   if (rate <= 0) rate = 48000.0;
   const int64_t fileFrames = files.empty() ? 0 : files[0]->reader.Frames();
+  // The outputs are as long as the inputs and the tail. Settings reach the plug-in with a block: a
+  // shorter run still processes one, and without any input that block of silence is the output.
   int64_t frames = fileFrames + std::clamp<int64_t>(opt.tailFrames, 0, kMaxTailFrames);
-  // Settings reach the plug-in with a block: without any input there is still one block of silence.
-  frames = std::max<int64_t>(frames, opt.blockSize);
+  const int64_t runFrames = std::max<int64_t>(frames, opt.blockSize);
+  if (files.empty()) frames = runFrames;
 
   for (size_t k = 0; k < runs.size(); ++k) {
     Running& r = runs[k];
@@ -292,21 +305,22 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
       return 2;
     }
     if (!r.spec->stateIn.empty()) {
-      std::ifstream f(r.spec->stateIn, std::ios::binary);
-      if (!f) {
-        std::fprintf(stderr, "%s: cannot read %s\n", Who(specs, k).c_str(), r.spec->stateIn.c_str());
+      const int rc = LoadStateFile(*r.inst, r.spec->stateIn, error);
+      if (rc == 2) {
+        std::fprintf(stderr, "%s: %s\n", Who(specs, k).c_str(), error.c_str());
         return 2;
       }
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-      const bool ok = f.good() || f.eof() ? r.inst->LoadState(bytes) : false;
-      if (!quiet || !ok) std::printf("instance %zu state load %s\n", k, ok ? "ok" : "failed");
-      if (!ok) return 3;
+      if (!quiet || rc) std::printf("instance %zu state load %s\n", k, rc ? "failed" : "ok");
+      if (rc) {
+        std::fprintf(stderr, "%s: %s\n", Who(specs, k).c_str(), error.c_str());
+        return 3;
+      }
     }
     for (ParamSetting& s : r.spec->settings) {
       ResolvedSetting resolved;
-      if (s.frame < 0 || s.frame >= frames) {
+      if (s.frame < 0 || (s.frame > 0 && s.frame >= frames)) {
         std::fprintf(stderr, "%s: --set-at %lld:%s lies outside the run (frames 0 .. %lld)\n", Who(specs, k).c_str(),
-                     static_cast<long long>(s.frame), s.name.c_str(), static_cast<long long>(frames - 1));
+                     static_cast<long long>(s.frame), s.name.c_str(), static_cast<long long>(std::max<int64_t>(frames - 1, 0)));
         return 2;
       }
       if (!ResolveSetting(*r.inst, s.name, s.value, resolved, error)) {
@@ -343,9 +357,10 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
   std::vector<const double*> inPtrs(64);
   std::vector<double*> outPtrs(64);
   std::vector<const double*> writePtrs;
-  for (int64_t pos = 0; pos < frames; pos += opt.blockSize) {
+  for (int64_t pos = 0; pos < runFrames; pos += opt.blockSize) {
     // A file that ends before its header's length stops the run: its missing part is not silence.
-    const int n = static_cast<int>(std::min<int64_t>(opt.blockSize, frames - pos));
+    const int n = static_cast<int>(std::min<int64_t>(opt.blockSize, runFrames - pos));
+    const int64_t written = std::clamp<int64_t>(frames - pos, 0, n);
     const int64_t have = std::clamp<int64_t>(fileFrames - pos, 0, n);
     for (auto& f : files) {
       if (have > 0 && !f->reader.ReadAll(f->block, have, error)) {
@@ -377,10 +392,10 @@ int RunSession(PluginModule& module, const SessionOptions& opt, std::vector<Inst
       t.samplePos = pos;
       r.inst->Process(inPtrs.data(), std::min(r.nIn, 64), outPtrs.data(), std::min(r.nOut, 64), n, t);
       for (HostEvent& e : r.inst->TakeEvents()) r.events.push_back(e);
-      if (writers[k]) {
+      if (writers[k] && written > 0) {
         writePtrs.assign(r.nOut, nullptr);
         for (int c = 0; c < r.nOut; ++c) writePtrs[c] = r.out.channels[c].data();
-        if (!writers[k]->Write(writePtrs, n, error)) {
+        if (!writers[k]->Write(writePtrs, written, error)) {
           std::fprintf(stderr, "%s: %s\n", Who(specs, k).c_str(), error.c_str());
           return 2;
         }

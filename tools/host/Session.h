@@ -55,6 +55,10 @@ int RunSession(PluginModule& module, const SessionOptions& options, std::vector<
 void SessionPaths(const std::vector<InstanceSpec>& specs, std::vector<NamedPath>& inputs,
                   std::vector<NamedPath>& outputs);
 
+// Loads the state saved in the file at path: 0 done; 2 the file cannot be read, 3 the plug-in refused
+// it, with error saying which file and why.
+int LoadStateFile(PluginInstance& inst, const std::string& path, std::string& error);
+
 // "2" -> stereo, "1" -> mono, "0x..." a speaker mask; buses separated by '+'.
 bool ParseLayout(const std::string& text, std::vector<uint64_t>& inputs, std::vector<uint64_t>& outputs);
 

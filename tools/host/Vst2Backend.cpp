@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "platform/vst2/Vst2Api.h"
 #include "tools/host/PluginBackend.h"
@@ -101,7 +104,16 @@ class Vst2Instance : public PluginInstance {
     mEvents.resize(mark);
     return read;
   }
-  double NormalizedToPlain(uint32_t, double normalized) override { return normalized; }
+  // VST2 has no plain values: they are read from the plug-in's display. A parameter whose display
+  // follows a straight line from its two ends is computed on that line (exact, beyond the display's
+  // digits); any other shows its number; a value shown as text keeps its normalised value.
+  double NormalizedToPlain(uint32_t id, double normalized) override {
+    const Line& line = LineOf(id);
+    if (line.straight) return line.lo + normalized * (line.hi - line.lo);
+    double v = 0;
+    int decimals = 0;
+    return ShownNumber(id, normalized, v, decimals) ? v : normalized;
+  }
   // Applied before the next block; VST2 has no sample offsets.
   void SetParam(uint32_t id, double normalized, int) override { mPending.emplace_back(id, normalized); }
   void SetParamNow(uint32_t id, double normalized) override {
@@ -129,20 +141,19 @@ class Vst2Instance : public PluginInstance {
     if (!Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(in), out)) return false;
     mInChannels = nIn;
     mOutChannels = nOut;
+    if (mBlock > 0) Buffers();
     return true;
   }
 
   // --- Processing
   bool Setup(double sampleRate, int maxBlockSize, bool double64) override {
+    mBlock = maxBlockSize;
     mSampleRate = sampleRate;
     mDouble = double64 && (mEffect->flags & effFlagsCanDoubleReplacing);
     Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
     Dispatch(effSetBlockSize, 0, maxBlockSize);
     Dispatch(effSetProcessPrecision, 0, mDouble ? kVstProcessPrecision64 : kVstProcessPrecision32);
-    mInFloat.assign(mEffect->numInputs, std::vector<float>(maxBlockSize, 0.f));
-    mOutFloat.assign(mEffect->numOutputs, std::vector<float>(maxBlockSize, 0.f));
-    mInDouble.assign(mEffect->numInputs, std::vector<double>(maxBlockSize, 0.0));
-    mOutDouble.assign(mEffect->numOutputs, std::vector<double>(maxBlockSize, 0.0));
+    Buffers();
     return true;
   }
   bool SetActive(bool active) override {
@@ -167,31 +178,28 @@ class Vst2Instance : public PluginInstance {
     mTime.flags = kVstTempoValid | kVstPpqPosValid | kVstBarsValid | kVstTimeSigValid |
                   (t.playing ? kVstTransportPlaying : 0);
 
-    // The record's channel counts are what the plug-in reads; channels beyond the tool's get silence.
-    const int numIn = mEffect->numInputs, numOut = mEffect->numOutputs;
-    if (nFrames > static_cast<int>(mInDouble.empty() ? 0 : mInDouble[0].size())) return false;
+    // The record's channel counts are how many buffers the plug-in is handed; it reads and writes
+    // only the accepted arrangement's. The others share one buffer, silent since Setup.
+    if (nFrames > mBlock) return false;
+    const int usedIn = std::min(mInChannels, mEffect->numInputs), usedOut = std::min(mOutChannels, mEffect->numOutputs);
     if (mDouble) {
-      std::vector<double*> ins(numIn), outs(numOut);
-      for (int c = 0; c < numIn; ++c) {
-        if (c < nIn) std::copy_n(in[c], nFrames, mInDouble[c].data());
-        else std::fill_n(mInDouble[c].data(), nFrames, 0.0);
-        ins[c] = mInDouble[c].data();
+      for (int c = 0; c < usedIn; ++c) {
+        double* dst = mInDoublePtrs[c];
+        if (c < nIn) std::copy_n(in[c], nFrames, dst);
+        else std::fill_n(dst, nFrames, 0.0);
       }
-      for (int c = 0; c < numOut; ++c) outs[c] = mOutDouble[c].data();
-      mEffect->processDoubleReplacing(mEffect, ins.data(), outs.data(), nFrames);
+      mEffect->processDoubleReplacing(mEffect, mInDoublePtrs.data(), mOutDoublePtrs.data(), nFrames);
       for (int c = 0; c < nOut; ++c)
-        if (c < numOut) std::copy_n(mOutDouble[c].data(), nFrames, out[c]);
+        if (c < usedOut) std::copy_n(mOutDoublePtrs[c], nFrames, out[c]);
         else std::fill_n(out[c], nFrames, 0.0);
     } else {
-      std::vector<float*> ins(numIn), outs(numOut);
-      for (int c = 0; c < numIn; ++c) {
-        for (int i = 0; i < nFrames; ++i) mInFloat[c][i] = c < nIn ? static_cast<float>(in[c][i]) : 0.f;
-        ins[c] = mInFloat[c].data();
+      for (int c = 0; c < usedIn; ++c) {
+        float* dst = mInFloatPtrs[c];
+        for (int i = 0; i < nFrames; ++i) dst[i] = c < nIn ? static_cast<float>(in[c][i]) : 0.f;
       }
-      for (int c = 0; c < numOut; ++c) outs[c] = mOutFloat[c].data();
-      mEffect->processReplacing(mEffect, ins.data(), outs.data(), nFrames);
+      mEffect->processReplacing(mEffect, mInFloatPtrs.data(), mOutFloatPtrs.data(), nFrames);
       for (int c = 0; c < nOut; ++c)
-        for (int i = 0; i < nFrames; ++i) out[c][i] = c < numOut ? mOutFloat[c][i] : 0.0;
+        for (int i = 0; i < nFrames; ++i) out[c][i] = c < usedOut ? mOutFloatPtrs[c][i] : 0.0;
     }
     return true;
   }
@@ -244,6 +252,68 @@ class Vst2Instance : public PluginInstance {
   };
 
  private:
+  // One buffer per channel of the arrangement, and one more that every other channel of a
+  // direction points to: the unused inputs read it as silence, the unused outputs are written there.
+  void Buffers() {
+    const size_t block = static_cast<size_t>(std::max(mBlock, 0));
+    auto make = [block](auto& store, auto& ptrs, int used, int count) {
+      store.assign(static_cast<size_t>(std::max(used, 0)) + 1, {});
+      for (auto& b : store) b.assign(block, 0);
+      ptrs.assign(static_cast<size_t>(std::max(count, 0)), nullptr);
+      for (int c = 0; c < count; ++c) ptrs[c] = store[std::min(c, used)].data();
+    };
+    const int usedIn = std::min(mInChannels, mEffect->numInputs), usedOut = std::min(mOutChannels, mEffect->numOutputs);
+    make(mInFloat, mInFloatPtrs, usedIn, mEffect->numInputs);
+    make(mOutFloat, mOutFloatPtrs, usedOut, mEffect->numOutputs);
+    make(mInDouble, mInDoublePtrs, usedIn, mEffect->numInputs);
+    make(mOutDouble, mOutDoublePtrs, usedOut, mEffect->numOutputs);
+  }
+
+  // The number a parameter shows for a value, and its decimals; false for a text ("-INF", "On").
+  bool ShownNumber(uint32_t id, double normalized, double& v, int& decimals) {
+    const std::string text = ParamToText(id, normalized);
+    char* end = nullptr;
+    v = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    const auto dot = text.find('.');
+    decimals = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
+    return true;
+  }
+
+  // A parameter's display as a line through its ends: the ends from the numbers shown at the first
+  // and last of five points that show one, put on the display's digits; straight when every point
+  // shown lies on the line within half a last digit (steps included).
+  struct Line {
+    bool straight = false;
+    double lo = 0, hi = 0;
+  };
+  const Line& LineOf(uint32_t id) {
+    auto found = mLines.find(id);
+    if (found != mLines.end()) return found->second;
+    Line& line = mLines[id];
+    std::vector<std::pair<double, double>> shown;
+    int decimals = 0;
+    for (double n : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+      double v = 0;
+      int d = 0;
+      if (!ShownNumber(id, n, v, d)) continue;
+      shown.emplace_back(n, v);
+      decimals = std::max(decimals, d);
+    }
+    if (shown.size() < 3) return line;
+    const auto [n0, v0] = shown.front();
+    const auto [n1, v1] = shown.back();
+    const double slope = (v1 - v0) / (n1 - n0);
+    const double unit = std::pow(10.0, -decimals);
+    auto digits = [unit](double v) { return std::round(v / unit) * unit; };
+    line.lo = digits(v0 - n0 * slope);
+    line.hi = digits(line.lo + slope);
+    line.straight = line.hi != line.lo;
+    for (const auto& [n, v] : shown)
+      line.straight = line.straight && std::fabs(line.lo + n * (line.hi - line.lo) - v) <= 0.5 * unit + 1e-9 * std::fabs(v);
+    return line;
+  }
+
   static int Channels(const std::vector<uint64_t>& masks) {
     int n = 0;
     for (uint64_t m : masks) n += m == (1ull << 19) ? 1 : std::popcount(m);
@@ -307,8 +377,12 @@ class Vst2Instance : public PluginInstance {
   double mSampleRate = 48000.0;
   int64_t mSamplePos = 0;
   VstTimeInfo mTime{};
+  int mBlock = 0;
   std::vector<std::vector<float>> mInFloat, mOutFloat;
   std::vector<std::vector<double>> mInDouble, mOutDouble;
+  std::vector<float*> mInFloatPtrs, mOutFloatPtrs;
+  std::vector<double*> mInDoublePtrs, mOutDoublePtrs;
+  std::map<uint32_t, Line> mLines;
   std::vector<HostEvent> mEvents;
   bool mResizePending = false;
   int mResizeW = 0, mResizeH = 0;

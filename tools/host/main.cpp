@@ -1,6 +1,7 @@
 // varnolt-host: loads a plug-in through its real entry points and drives it like a host.
 // Every command is one entry of kCommands (name, usage, help, handler); `varnolt-host CMD --help`
 // prints the entry's help.
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -161,6 +162,8 @@ int Parse(const char* command, const Args& args, Parsed& p) {
         const std::string v = next();
         const std::string problem = CheckReal(v, 1000, kMaxRate, p.opt.sampleRate);
         if (!problem.empty()) throw ValueError("--rate: " + problem + " Hz");
+        // Audio files hold a whole number of Hz.
+        if (p.opt.sampleRate != std::floor(p.opt.sampleRate)) throw ValueError("--rate: " + v + " is not a whole number of Hz");
       } else if (arg == "--tail") p.opt.tailFrames = Integer(arg, next(), 0, kMaxTailFrames);
       else if (arg == "--stopped") p.opt.transportStopped = true;
       else if (arg == "--propose") p.proposals.push_back(next());
@@ -237,13 +240,11 @@ int ParamsCommand(const Args& args) {
   auto inst = Instantiate(*module, p.opt.host);
   if (!inst) return 2;
   if (!p.paramsStateIn.empty()) {
-    std::ifstream f(p.paramsStateIn, std::ios::binary);
-    if (!f) return Fail("cannot read " + p.paramsStateIn, 2);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (!f.eof() && !f.good()) return Fail("cannot read " + p.paramsStateIn, 2);
-    const bool ok = inst->LoadState(bytes);
-    std::printf("state load %s\n", ok ? "ok" : "failed");
-    if (!ok) return 3;
+    std::string error;
+    const int rc = LoadStateFile(*inst, p.paramsStateIn, error);
+    if (rc == 2) return Fail(error, 2);
+    std::printf("state load %s\n", rc ? "failed" : "ok");
+    if (rc) return Fail(error, 3);
   }
   std::printf("count: %d\n", inst->NumParams());
   std::printf("# id\ttitle\tunits\tsteps\tdefault (normalised)\tdefault\tflags\tvalues (switches)\tnow (normalised)\tnow\n");
