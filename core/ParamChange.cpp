@@ -119,6 +119,25 @@ void Varnolt::FollowExclusiveOwner(const ChannelParamRow& row, int channel, bool
   }
 }
 
+// A host's controller side sets a parameter at once (VST3 setParamNormalized) while its change
+// reaches OnParamChange only with the next block, so a state saved in between could hold two
+// channels on. A switch that disagrees with its owner word is such a change: they are applied
+// in channel order, as a block that brings several applies them, and every channel then
+// follows the resulting owner.
+void Varnolt::SettleExclusiveSwitches(std::vector<double>& values) const {
+  for (EChannelParam which : {kChModMode, kChSolo}) {
+    const uint32_t word = mExclusiveOwner[which == kChModMode ? 0 : 1].load(std::memory_order_acquire);
+    const int owner = static_cast<int>(word & kOwnerMask) - 1;  // -1: none
+    int on = owner;
+    for (int c = 0; c < kNumChannels; ++c) {
+      const bool isOn = static_cast<int>(values[ChannelParam(c, which)]) == 1;
+      if (isOn && c != owner) on = c;
+      else if (!isOn && c == owner && on == c) on = -1;
+    }
+    for (int c = 0; c < kNumChannels; ++c) values[ChannelParam(c, which)] = c == on ? 1.0 : 0.0;
+  }
+}
+
 void Varnolt::ApplyGlobalParam(int paramIdx, double v) {
   const GlobalParamRow* row = FindGlobalParamRow(paramIdx);
   if (!row) return;  // the output strengths are written by the plug-in itself

@@ -135,6 +135,9 @@ class Varnolt : public iplug::IPlugFormatBase,
   void InstallEditorFunctions();
   void ApplyChannelParam(int paramIdx, double value);
   void FollowExclusiveOwner(const ChannelParamRow& row, int channel, bool switchedOn);
+  // Any thread: the Mod. and Solo switches in values (one per host parameter) as the changes
+  // not yet dispatched will leave them.
+  void SettleExclusiveSwitches(std::vector<double>& values) const;
   void ApplyGlobalParam(int paramIdx, double value);
   void RunCommand(int cmd);
   void SetGUIScaleFromCommand(double scale, bool markChanged);
