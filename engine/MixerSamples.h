@@ -64,8 +64,8 @@ template <int Lanes>
 // Whether the block still writes the slots. An Ext. Mixer may claim the table while an Int.
 // Mixer block runs that found it free: from then on the senders' gains and settings are the
 // Ext. Mixer's, so the Int. Mixer asks again before each write.
-inline bool StillHandsBack(MixerBlockData& b) {
-  if (b.handsBack && !b.ext && ClaimHolder(MixerClaim()) != 0) b.handsBack = false;
+inline bool StillHandsBack(MixerBlockData& b, const ExchangeClaim& mixerClaim = MixerClaim()) {
+  if (b.handsBack && !b.ext && ClaimHolder(mixerClaim) != 0) b.handsBack = false;
   return b.handsBack;
 }
 
@@ -73,7 +73,7 @@ inline bool StillHandsBack(MixerBlockData& b) {
 // gains (0 beyond the active channels), else 1.
 template <int Lanes>
 [[gnu::always_inline]] inline void HandBackGainsTo(MixerBlockData& b, const double* g) {
-  if (!b.slots[0] || !StillHandsBack(b)) return;  // no exchange table, or the gains are another mixer's
+  if (!b.slots[0] || !b.handsBack) return;  // no exchange table, or the gains are another mixer's
   alignas(64) double gain[kExchangeSlotCount];
   for (int k = 0; k < kExchangeSlotCount; ++k) gain[k] = b.slotGetsGain ? (k < Lanes ? g[k] : 0.0) : 1.0;
   for (int k = 0; k < kExchangeSlotCount; ++k) b.slots[k]->mGain = gain[k];
@@ -181,7 +181,7 @@ VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFra
   main.Flush();
   // The slots take the gains of the block's last frame: a sender reads them once per
   // block, so the frames before would only be overwritten.
-  if (count > 0) HandBackGainsTo<Lanes>(b, c.g[count - 1]);
+  if (count > 0 && StillHandsBack(b)) HandBackGainsTo<Lanes>(b, c.g[count - 1]);
   ClearUnusedOutputs(b, nFrames);
 }
 
@@ -192,10 +192,12 @@ void Engine::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
   const int n = b.n;
   const double vol = b.mainVolume;
   const int preFilterSwitch = b.preFilterSwitch;
+  const ExchangeClaim& mixerClaim = MixerClaim();
   HandBackReverseSwitch(b);  // once: the switch is the same for every sample of the block
   for (int j = 0; j < nFrames; ++j) {
     for (int i = 0; i < kMaxEngineChannels; ++i) b.raw[i] = EngineInput(ReadInput(b, i, j));
-    const int writesTo = StillHandsBack(b) ? n : 0;  // the slots this mixer hands its settings
+    // The slots this mixer hands its settings, and below its gains, in this sample.
+    const int writesTo = StillHandsBack(b, mixerClaim) ? n : 0;
 
     for (int k = 0; k < writesTo; ++k) {
       ChannelExchangeSlot* s = b.slots[k];
