@@ -78,8 +78,9 @@ void Varnolt::ApplyChannelParam(int paramIdx, double v) {
   // Moderator and solo: at most one channel on; turning one on switches the others off.
   // Changes arrive on any thread, two at once included (an editor click beside automation):
   // the one owner word decides, by compare-and-swap, which channel has the switch, and every
-  // change then brings the mirrors (and, when a channel took the switch, the parameters) in
-  // line with that word. No lock: the audio thread may be the one that changes it.
+  // change then brings the mirrors and parameters in line with that word (see
+  // FollowExclusiveOwner for which parameters). No lock: the audio thread may be the one that
+  // changes it.
   std::atomic<uint32_t>& owner = mExclusiveOwner[row.which == kChModMode ? 0 : 1];
   PauseAt(ExclusiveStep::kValueRead, iv);
   uint32_t seen = owner.load(std::memory_order_acquire);
