@@ -33,6 +33,10 @@ bool ReportsLatencyAtOnce(int host, iplug::EAPI api) {
 // A double differs from its mirror; NaN on either side counts as different.
 bool Differs(double a, double b) { return !(a == b); }
 
+void PauseAt(Varnolt::ExclusiveStep step, int value) {
+  if (auto* hook = Varnolt::sExclusiveStepHook) hook(step, value);
+}
+
 }  // namespace
 
 void Varnolt::OnParamChange(int paramIdx, EParamSource source, int) {
@@ -74,9 +78,11 @@ void Varnolt::ApplyChannelParam(int paramIdx, double v) {
   // Moderator and solo: at most one channel on; turning one on switches the others off.
   // Changes arrive on any thread, two at once included (an editor click beside automation):
   // the one owner word decides, by compare-and-swap, which channel has the switch, and every
-  // change then brings the mirrors (and, when a channel took the switch, the parameters) in
-  // line with that word. No lock: the audio thread may be the one that changes it.
+  // change then brings the mirrors and parameters in line with that word (see
+  // FollowExclusiveOwner for which parameters). No lock: the audio thread may be the one that
+  // changes it.
   std::atomic<uint32_t>& owner = mExclusiveOwner[row.which == kChModMode ? 0 : 1];
+  PauseAt(ExclusiveStep::kValueRead, iv);
   uint32_t seen = owner.load(std::memory_order_acquire);
   const uint32_t mine = static_cast<uint32_t>(n + 1);
   if (iv == 1) {
@@ -86,27 +92,50 @@ void Varnolt::ApplyChannelParam(int paramIdx, double v) {
     while ((seen & kOwnerMask) == mine && !owner.compare_exchange_weak(seen, NextOwnerWord(seen, 0))) {
     }
   }
-  // Switching off leaves the other channels' parameters alone: a state load sets them all
-  // before it dispatches them one by one.
-  FollowExclusiveOwner(row, iv == 1);
+  PauseAt(ExclusiveStep::kOwnerDecided, iv);
+  FollowExclusiveOwner(row, n, iv == 1);
 }
 
 // Writes every channel's switch as the owner word has it. A pass that a newer owner overtook
 // runs again, so the last pass to finish is one of the newest owner, whichever thread runs
 // it. The check that ends a pass is a read-modify-write: it reads the newest word, and it
 // publishes the pass's writes to the next owner change, which then comes after them.
-void Varnolt::FollowExclusiveOwner(const ChannelParamRow& row, bool writeParams) {
+// Switching on writes every channel's parameter; switching off writes only the changed
+// channel's, which an "on" of the same channel at the same moment may have set back to 1: a
+// state load sets all the parameters before it dispatches them one by one, so the others are
+// left alone.
+void Varnolt::FollowExclusiveOwner(const ChannelParamRow& row, int channel, bool switchedOn) {
   std::atomic<uint32_t>& owner = mExclusiveOwner[row.which == kChModMode ? 0 : 1];
   for (;;) {
     const uint32_t seen = owner.load(std::memory_order_acquire);
     const int on = static_cast<int>(seen & kOwnerMask) - 1;  // -1: none
     for (int c = 0; c < kNumChannels; ++c) {
       const int v = c == on ? 1 : 0;
-      if (writeParams) SetIntParamAndInform(ChannelParam(c, row.which), v);
+      if (switchedOn || c == channel) SetIntParamAndInform(ChannelParam(c, row.which), v);
       mChannels[c].*row.intMirror = v;
     }
     if (row.which == kChModMode) mModeratorChannel = on + 1;
+    PauseAt(ExclusiveStep::kPassWritten, switchedOn ? 1 : 0);
     if (owner.fetch_add(0, std::memory_order_acq_rel) == seen) return;
+  }
+}
+
+// A host's controller side sets a parameter at once (VST3 setParamNormalized) while its change
+// reaches OnParamChange only with the next block, so a state saved in between could hold two
+// channels on. A switch that disagrees with its owner word is such a change: they are applied
+// in channel order, as a block that brings several applies them, and every channel then
+// follows the resulting owner.
+void Varnolt::SettleExclusiveSwitches(std::vector<double>& values) const {
+  for (EChannelParam which : {kChModMode, kChSolo}) {
+    const uint32_t word = mExclusiveOwner[which == kChModMode ? 0 : 1].load(std::memory_order_acquire);
+    const int owner = static_cast<int>(word & kOwnerMask) - 1;  // -1: none
+    int on = owner;
+    for (int c = 0; c < kNumChannels; ++c) {
+      const bool isOn = static_cast<int>(values[ChannelParam(c, which)]) == 1;
+      if (isOn && c != owner) on = c;
+      else if (!isOn && c == owner && on == c) on = -1;
+    }
+    for (int c = 0; c < kNumChannels; ++c) values[ChannelParam(c, which)] = c == on ? 1.0 : 0.0;
   }
 }
 

@@ -16,8 +16,13 @@ int Varnolt::CheckState(const iplug::IByteChunk& chunk, int startPos) const {
 }
 
 bool Varnolt::WriteStateChunk(iplug::IByteChunk& chunk) const {
+  // The values the host shows: Mod. and Solo changes it made that are still on their way to
+  // the dispatch are saved as they will end, never as two channels on.
+  std::vector<double> values(static_cast<size_t>(NParams()));
+  for (int i = 0; i < NParams(); ++i) values[static_cast<size_t>(i)] = GetParam(i)->Value();
+  SettleExclusiveSwitches(values);
   const int start = BeginStateBlock(chunk);
-  const bool written = SerializeParams2XMLString(*this, chunk);
+  const bool written = SerializePresetParams2XMLString(*this, values, chunk, GetPresetName(0));
   EndStateBlock(chunk, start);
   return written;
 }

@@ -134,7 +134,10 @@ class Varnolt : public iplug::IPlugFormatBase,
   void InitDefaults();
   void InstallEditorFunctions();
   void ApplyChannelParam(int paramIdx, double value);
-  void FollowExclusiveOwner(const ChannelParamRow& row, bool writeParams);
+  void FollowExclusiveOwner(const ChannelParamRow& row, int channel, bool switchedOn);
+  // Any thread: the Mod. and Solo switches in values (one per host parameter) as the changes
+  // not yet dispatched will leave them.
+  void SettleExclusiveSwitches(std::vector<double>& values) const;
   void ApplyGlobalParam(int paramIdx, double value);
   void RunCommand(int cmd);
   void SetGUIScaleFromCommand(double scale, bool markChanged);
@@ -185,6 +188,10 @@ class Varnolt : public iplug::IPlugFormatBase,
     return ((word & ~kOwnerMask) + (kOwnerMask + 1)) | channel;
   }
   std::atomic<uint32_t> mExclusiveOwner[2] = {0, 0};
+  // The steps of a Mod. or Solo change, in order. Tests pause a change at a step to run another
+  // one in between; value is the switch's new value (1 on, 0 off). Null outside tests.
+  enum class ExclusiveStep { kValueRead, kOwnerDecided, kPassWritten };
+  static inline void (*sExclusiveStepHook)(ExclusiveStep step, int value) = nullptr;
   Relaxed<int> mPreDelayLatency{0};
   std::vector<int> mOutStrengthParamIdx;
   std::vector<std::unique_ptr<iplug::IParam>> mExtraParams;  // "Fixed GUI Scale"

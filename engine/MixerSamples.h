@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ChannelExchange.h"
 #include "engine/ChannelGains.h"
 #include "engine/ChannelRuns.h"
 #include "engine/Engine.h"
@@ -58,6 +59,14 @@ template <int Lanes>
       main.Queue(std::fabs(oL), std::fabs(oR));
     }
   }
+}
+
+// Whether the block still writes the slots. An Ext. Mixer may claim the table while an Int.
+// Mixer block runs that found it free: from then on the senders' gains and settings are the
+// Ext. Mixer's, so the Int. Mixer asks again before each write.
+inline bool StillHandsBack(MixerBlockData& b, const ExchangeClaim& mixerClaim = MixerClaim()) {
+  if (b.handsBack && !b.ext && ClaimHolder(mixerClaim) != 0) b.handsBack = false;
+  return b.handsBack;
 }
 
 // Every slot's gain: the channel's gain g when this mixer propagates
@@ -172,7 +181,7 @@ VARNOLT_SIMD_CLONES void Engine::ProcessMixerSamples(MixerBlockData& b, int nFra
   main.Flush();
   // The slots take the gains of the block's last frame: a sender reads them once per
   // block, so the frames before would only be overwritten.
-  if (count > 0) HandBackGainsTo<Lanes>(b, c.g[count - 1]);
+  if (count > 0 && StillHandsBack(b)) HandBackGainsTo<Lanes>(b, c.g[count - 1]);
   ClearUnusedOutputs(b, nFrames);
 }
 
@@ -183,10 +192,12 @@ void Engine::ProcessReverseSamples(MixerBlockData& b, int nFrames) {
   const int n = b.n;
   const double vol = b.mainVolume;
   const int preFilterSwitch = b.preFilterSwitch;
-  const int writesTo = b.handsBack ? n : 0;  // the slots this mixer hands its settings
+  const ExchangeClaim& mixerClaim = MixerClaim();
   HandBackReverseSwitch(b);  // once: the switch is the same for every sample of the block
   for (int j = 0; j < nFrames; ++j) {
     for (int i = 0; i < kMaxEngineChannels; ++i) b.raw[i] = EngineInput(ReadInput(b, i, j));
+    // The slots this mixer hands its settings, and below its gains, in this sample.
+    const int writesTo = StillHandsBack(b, mixerClaim) ? n : 0;
 
     for (int k = 0; k < writesTo; ++k) {
       ChannelExchangeSlot* s = b.slots[k];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,6 +263,74 @@ TEST_F(SharedExchange, IntMixerLeavesTheExtMixersSendersAlone) {
   s.Block(0.5);
   i.engine.ResetExchange();
   EXPECT_EQ(ExchangeSlot(0).mCount.load(), 0);
+}
+
+// An Ext. Mixer that claims the table while an Int. Mixer block runs: the Int. Mixer's block
+// had found the table free, and from the claim on it leaves the senders' gains and settings
+// to the Ext. Mixer. The claim comes at a fixed point inside the Int. Mixer's block: its first
+// automation tick runs the Ext. Mixer's block on the same thread.
+TEST_F(SharedExchange, ExtMixerClaimingDuringAnIntMixerBlockKeepsItsGains) {
+  struct Case {
+    const char* name;
+    int intReverse, extReverse, multiOutput, intChannels;
+  };
+  const Case cases[] = {
+      {"stereo output", 0, 0, 0, 8},
+      {"multi-channel output", 0, 0, 1, 8},
+      {"32 lanes", 0, 0, 0, 20},
+      {"Int. Mixer in Reverse Mixing", 1, 0, 0, 8},
+      {"both in Reverse Mixing", 1, 1, 0, 8},
+  };
+  struct Slot {
+    double gain, preGain;
+    int32_t reverse;
+    bool operator==(const Slot&) const = default;
+  };
+  auto slots = [] {
+    std::vector<Slot> v;
+    for (int k = 0; k < kExchangeSlotCount; ++k)
+      v.push_back({ExchangeSlot(k).mGain, ExchangeSlot(k).mPreGainLin, ExchangeSlot(k).mReverseMixing});
+    return v;
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    SetUp();
+    auto ext = std::make_unique<Mixer>(2);
+    ext->settings.propagateSenderGain = 1;
+    ext->settings.reverseMixing = t.extReverse;
+    ext->settings.channels[0].mute = 1;  // its gain 0, its neighbour's 1, the inactive slots' 0
+    std::vector<Slot> afterClaim;
+    struct Tick : EngineListener {
+      std::function<void()> first;
+      void OnAutomationTick() override {
+        if (first) first();
+        first = nullptr;
+      }
+    } tick;
+    tick.first = [&] {
+      ext->Block();
+      afterClaim = slots();
+    };
+    EngineRig intMixer(2, 2, 48000.0, 4096, &tick);  // an automation tick falls inside 4096 frames
+    intMixer.settings.writeAutomation = 1;
+    intMixer.settings.reverseMixing = t.intReverse;
+    intMixer.settings.multiChannelOutput = t.multiOutput;
+    intMixer.settings.channelCount = t.intChannels - 1;
+    for (int k = 0; k < kNumChannels; ++k) intMixer.settings.channels[k].preGainDb = -6.0;
+    intMixer.RunConstant(4096, {0.1, 0.1});
+    ASSERT_FALSE(afterClaim.empty()) << "no automation tick inside the block";
+    EXPECT_NE(afterClaim[2].gain, 1.0) << "the Ext. Mixer's gains differ from unity";
+    const std::vector<Slot> now = slots();
+    int overwritten = 0, first = -1;
+    for (int k = 0; k < kExchangeSlotCount; ++k)
+      if (!(now[k] == afterClaim[k]) && overwritten++ == 0) first = k;
+    EXPECT_EQ(overwritten, 0) << "slots overwritten after the claim; slot " << first << ": gain "
+                              << (first >= 0 ? now[first].gain : 0) << " (Ext. Mixer "
+                              << (first >= 0 ? afterClaim[first].gain : 0) << "), pre-gain "
+                              << (first >= 0 ? now[first].preGain : 0) << " ("
+                              << (first >= 0 ? afterClaim[first].preGain : 0) << ")";
+    ext.reset();
+  }
 }
 
 // Reverse Mixing Off reaches every sender, also those beyond the mixer's channel count:

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/support/PluginFixture.h"
 
@@ -178,6 +185,121 @@ TEST(ParamChange, ExclusiveSwitchesChangedOnTwoThreadsEndAsOneOrder) {
     host.join();
     EXPECT_EQ(bad, 0) << "of " << kRounds << " rounds (channel 1 won " << firstWon << ")";
     for (int n = 2; n < kNumChannels; ++n) EXPECT_EQ(plug->GetParam(ChannelParam(n, which))->Int(), 0);
+  }
+}
+
+// Two host threads switch the same channel's Mod. or Solo on and off at the same moment. Each
+// change runs on its own thread; a script lets one side at a time run until it reaches a step
+// (or ends), so every interleaving below happens exactly as written, on every run.
+class OnAndOffOfOneSwitch {
+ public:
+  using Step = Varnolt::ExclusiveStep;
+  enum Side { kOn, kOff };
+  static constexpr int kEnd = -1;
+
+  OnAndOffOfOneSwitch(Varnolt& plug, int param) {
+    sCurrent = this;
+    Varnolt::sExclusiveStepHook = [](Step step, int value) { sCurrent->Reached(value == 1 ? kOn : kOff, step); };
+    for (Side side : {kOn, kOff})
+      mThreads[side] = std::thread([this, side, &plug, param] {
+        WaitForTurn(side);
+        plug.SetParameterFromHost(param, side == kOn ? 1.0 : 0.0, true);
+        std::lock_guard<std::mutex> lock(mMutex);
+        mDone[side] = true;
+        mRunning = -1;
+        mChanged.notify_all();
+      });
+  }
+  ~OnAndOffOfOneSwitch() {
+    for (Side side : {kOn, kOff}) RunUntil(side, kEnd);
+    for (auto& t : mThreads) t.join();
+    Varnolt::sExclusiveStepHook = nullptr;
+  }
+  // Lets `side` run until it reaches `step` (a Step, or kEnd), then holds it there.
+  void RunUntil(Side side, int step) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mDone[side]) return;
+    mTarget[side] = step;
+    mRunning = side;
+    mChanged.notify_all();
+    // Deadlock guard only: a step takes microseconds.
+    if (!mChanged.wait_for(lock, std::chrono::seconds(60), [&] { return mRunning == -1; })) {
+      std::fprintf(stderr, "a change never reached its step: the interleaving deadlocked\n");
+      std::abort();
+    }
+  }
+
+ private:
+  void WaitForTurn(Side side) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [&] { return mRunning == side; });
+  }
+  void Reached(Side side, Step step) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mTarget[side] != static_cast<int>(step)) return;
+    mRunning = -1;
+    mChanged.notify_all();
+    mChanged.wait(lock, [&] { return mRunning == side; });
+  }
+
+  static inline OnAndOffOfOneSwitch* sCurrent = nullptr;
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  int mRunning = -2;  // the side allowed to run; -1: the test's turn
+  int mTarget[2] = {kEnd, kEnd};
+  bool mDone[2] = {false, false};
+  std::thread mThreads[2];
+};
+
+// Whichever change wins, every channel's parameter and mirror agree, and the outcome is that of
+// one of the two orders: the channel on (and no other), or none on.
+TEST(ParamChange, OnAndOffOfOneChannelAtTheSameMomentLeaveParameterAndMirrorAlike) {
+  using Sw = OnAndOffOfOneSwitch;
+  using Step = Varnolt::ExclusiveStep;
+  constexpr int kChannel = 2;
+  struct Case {
+    const char* name;
+    int onBefore;  // the channel on before the two changes, -1 none
+    std::vector<std::pair<Sw::Side, int>> script;
+  };
+  const int read = static_cast<int>(Step::kValueRead), decided = static_cast<int>(Step::kOwnerDecided),
+            written = static_cast<int>(Step::kPassWritten);
+  const Case cases[] = {
+      {"on reads 1, off stores 0 and reads 0, on ends, off ends; the channel was on", kChannel,
+       {{Sw::kOn, read}, {Sw::kOff, read}, {Sw::kOn, Sw::kEnd}, {Sw::kOff, Sw::kEnd}}},
+      {"the same; the channel was off", -1, {{Sw::kOn, read}, {Sw::kOff, read}, {Sw::kOn, Sw::kEnd}, {Sw::kOff, Sw::kEnd}}},
+      {"the same; another channel was on", 5, {{Sw::kOn, read}, {Sw::kOff, read}, {Sw::kOn, Sw::kEnd}, {Sw::kOff, Sw::kEnd}}},
+      {"off ends between on's read and its owner change", kChannel, {{Sw::kOn, read}, {Sw::kOff, Sw::kEnd}, {Sw::kOn, Sw::kEnd}}},
+      {"off clears the owner after on's pass, before its check", -1,
+       {{Sw::kOn, written}, {Sw::kOff, Sw::kEnd}, {Sw::kOn, Sw::kEnd}}},
+      {"on takes the owner between off's owner change and its pass", kChannel,
+       {{Sw::kOff, decided}, {Sw::kOn, Sw::kEnd}, {Sw::kOff, Sw::kEnd}}},
+      {"on takes the owner after off's pass, before its check", kChannel,
+       {{Sw::kOff, written}, {Sw::kOn, Sw::kEnd}, {Sw::kOff, Sw::kEnd}}},
+  };
+  for (EChannelParam which : {kChSolo, kChModMode}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (which == kChSolo ? "Solo: " : "Mod.: ") << c.name);
+      auto plug = MakeTestPlug();
+      if (c.onBefore >= 0) HostSets(*plug, ChannelParam(c.onBefore, which), 1);
+      {
+        Sw changes(*plug, ChannelParam(kChannel, which));
+        for (const auto& [side, step] : c.script) changes.RunUntil(side, step);
+      }
+      auto mirror = [&](int n) { return which == kChSolo ? plug->Channel(n).mSolo.load() : plug->Channel(n).mModMode.load(); };
+      int on = -1, count = 0;
+      for (int n = 0; n < kNumChannels; ++n) {
+        const iplug::IParam* p = plug->GetParam(ChannelParam(n, which));
+        ASSERT_NE(p, nullptr);
+        const int param = p->Int();
+        EXPECT_EQ(param, mirror(n)) << "channel " << n + 1 << ": parameter against mirror";
+        if (param) on = n, ++count;
+      }
+      EXPECT_TRUE(count == 0 || (count == 1 && on == kChannel)) << count << " on, the last channel " << on + 1;
+      if (which == kChModMode) {
+        EXPECT_EQ(plug->mModeratorChannel, mirror(kChannel) ? kChannel + 1 : 0);
+      }
+    }
   }
 }
 
