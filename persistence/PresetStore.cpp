@@ -69,6 +69,7 @@ bool PresetStore::LoadUserPreset(const iplug::IPlugAPIBase& plug, const IXMLPres
 }
 
 void PresetStore::CopyPresetToSlot(iplug::IPlugAPIBase& plug, const iplug::IPreset& source, int slot) {
+  const auto lock = plug.LockPresets();
   iplug::IPreset* target = plug.GetPreset(slot);
   if (!target || target == &source) return;
   target->mChunk.Clear();
@@ -79,8 +80,11 @@ void PresetStore::CopyPresetToSlot(iplug::IPlugAPIBase& plug, const iplug::IPres
 
 void PresetStore::RecallListPreset(iplug::IPlugAPIBase& plug, const iplug::IPreset& preset) {
   mFilterStateRestore = &preset != &mInitPreset;
-  CopyPresetToSlot(plug, preset, 0);
-  plug.RestorePreset(0);
+  {
+    const auto lock = plug.LockPresets();  // a host's chunk never sees the slot copied but not yet recalled
+    CopyPresetToSlot(plug, preset, 0);
+    plug.RestorePreset(0);
+  }
   plug.DirtyParametersFromUI();
   mFilterStateRestore = false;
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/vst2/Vst2Instance.h"
@@ -35,17 +36,29 @@ bool StateRead(const IByteChunk& chunk, int startPos, int endPos) {
 
 }  // namespace
 
+IByteChunk& Vst2Instance::HostChunkOfThisThread() {
+  const std::lock_guard<std::mutex> lock(mHostChunksLock);
+  return mHostChunks[std::this_thread::get_id()];  // a node: stays put while others are added
+}
+
+// A chunk is written and read under the presets lock, so that one from another thread never
+// lands halfway through it.
 VstIntPtr Vst2Instance::GetChunk(bool isProgram, void** data) {
   *data = nullptr;
-  mHostChunk.Clear();
-  PutMarker(mHostChunk, mPlug.GetPluginVersion(false));
-  const bool ok = isProgram ? mPlug.SerializeState(mHostChunk) : WriteBank(mHostChunk);
+  IByteChunk& chunk = HostChunkOfThisThread();
+  chunk.Clear();
+  PutMarker(chunk, mPlug.GetPluginVersion(false));
+  bool ok = false;
+  {
+    const auto lock = mPlug.LockPresets();
+    ok = isProgram ? mPlug.SerializeState(chunk) : WriteBank(chunk);
+  }
   if (!ok) {
-    mHostChunk.Clear();
+    chunk.Clear();
     return 0;
   }
-  *data = mHostChunk.GetData();
-  return mHostChunk.Size();
+  *data = chunk.GetData();
+  return chunk.Size();
 }
 
 VstIntPtr Vst2Instance::SetChunk(bool isProgram, const void* data, VstIntPtr size) {
@@ -54,6 +67,7 @@ VstIntPtr Vst2Instance::SetChunk(bool isProgram, const void* data, VstIntPtr siz
   chunk.PutBytes(data, static_cast<int>(size));
   const int32_t version = MarkerVersion(chunk);
   const int pos = version >= 0 ? 8 : 0;
+  const auto lock = mPlug.LockPresets();
   if (!isProgram && version > kLastSingleStateVersion) return ReadBank(chunk, pos) ? 1 : 0;
 
   if (!StateRead(chunk, pos, mPlug.CheckState(chunk, pos))) return 0;
@@ -64,6 +78,7 @@ VstIntPtr Vst2Instance::SetChunk(bool isProgram, const void* data, VstIntPtr siz
 }
 
 // Per preset slot: name, initialised flag, and for an initialised slot its stored state.
+// The caller holds the presets lock (so do the bank reads below).
 bool Vst2Instance::WriteBank(IByteChunk& chunk) {
   mPlug.ModifyCurrentPreset();
   for (int i = 0; i < mPlug.NPresets(); ++i) {

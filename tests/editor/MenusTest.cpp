@@ -311,10 +311,10 @@ TEST_F(Menus, PresetRoundTripThroughTheFilePrompt) {
   Choose({preset->GetMenu().NItems() - 1, 0});
   EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -42.0);
   EXPECT_EQ(ed.plug->mNoiseGateDb, -42.0);
-  EXPECT_STREQ(ed.plug->GetPresetName(0), "My Mix");
+  EXPECT_EQ(ed.plug->GetPresetName(0), "My Mix");
   EXPECT_EQ(preset->FactoryPos(), 0);
   ed.Click(384, 25);  // next: the factory list goes on from its start
-  EXPECT_STREQ(ed.plug->GetPresetName(0), "Normal Mixing");
+  EXPECT_EQ(ed.plug->GetPresetName(0), "Normal Mixing");
 
   // Load through the prompt.
   ed.plug->GetParam(kNoiseGate_db)->Set(-10.0);
@@ -418,7 +418,7 @@ TEST_F(Menus, FactoryListByMenuAndButtons) {
   const char* const order[] = {"Normal Mixing", "Auto Mixing", "Auto Balanced Mixing", "Prio Mixing", "Prio Mixing"};
   for (const char* name : order) {
     ed.Click(384, 25);
-    EXPECT_STREQ(ed.plug->GetPresetName(0), name);
+    EXPECT_EQ(ed.plug->GetPresetName(0), name);
   }
   EXPECT_EQ(preset->FactoryPos(), 4);
   ed.g->OnTick();
@@ -428,13 +428,13 @@ TEST_F(Menus, FactoryListByMenuAndButtons) {
   OpenPresetMenu();
   const int factory = Entry(preset->GetMenu(), "Factory");
   Choose({factory, 2});
-  EXPECT_STREQ(ed.plug->GetPresetName(0), "Auto Mixing");
+  EXPECT_EQ(ed.plug->GetPresetName(0), "Auto Mixing");
   EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -48.0);
   EXPECT_EQ(ed.plug->mMixMode, kMixModeAuto);
   ed.Click(384, 25);
-  EXPECT_STREQ(ed.plug->GetPresetName(0), "Auto Balanced Mixing");
+  EXPECT_EQ(ed.plug->GetPresetName(0), "Auto Balanced Mixing");
   ed.Click(362, 25);
-  EXPECT_STREQ(ed.plug->GetPresetName(0), "Auto Mixing");
+  EXPECT_EQ(ed.plug->GetPresetName(0), "Auto Mixing");
 }
 
 TEST_F(Menus, PresetNameTurnsWhiteOnHover) {

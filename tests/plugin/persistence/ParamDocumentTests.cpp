@@ -92,13 +92,13 @@ TEST(ParamDocumentTest, AcceptanceRulesAndApplication) {
     if (!c.accepted) {
       EXPECT_EQ(result, 0);
       EXPECT_EQ(Values(plug), before);
-      EXPECT_STREQ(plug.GetPresetName(0), "Before");
+      EXPECT_EQ(plug.GetPresetName(0), "Before");
       EXPECT_TRUE(plug.dispatched.empty());
       continue;
     }
     EXPECT_EQ(result, 3 + 4 + int(text.size()));
     for (const auto& [idx, value] : c.expect) EXPECT_DOUBLE_EQ(plug.GetParam(idx)->Value(), value) << idx;
-    EXPECT_STRNE(plug.GetPresetName(0), "Before");
+    EXPECT_NE(plug.GetPresetName(0), "Before");
     // Every parameter passes the recall dispatch once, in index order, named or not.
     ASSERT_EQ(plug.dispatched.size(), size_t(kNumParams));
     for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(plug.dispatched[i], std::make_pair(i, iplug::kPresetRecall));
