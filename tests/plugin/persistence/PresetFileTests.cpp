@@ -60,6 +60,15 @@ const FileCase kFileCases[] = {
     {"comment before the first Param", "<Parameter>", "<Parameter><!-- x -->", false},
     {"not XML at all", "<?xml", "\x89PNG<", false},
     {"CR LF line ends", "\n", "\r\n", true},
+    {"empty value", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"\"", false},
+    {"value not a number", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"abc\"", false},
+    {"value cut inside its exponent", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"1e\"", false},
+    {"value with a tail", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"1.5x\"", false},
+    {"value NaN", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"nan\"", false},
+    {"value infinite", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"inf\"", false},
+    {"no value", "\"Hold\" val=\"1.500000\"", "\"Hold\"", false},
+    {"value with spaces around", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\" 1.5 \"", true},
+    {"value in exponent form", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"15e-1\"", true},
 };
 
 TEST_F(PresetFileTest, AcceptanceOfFilesAndNoTraceOfARejectedOne) {
