@@ -81,7 +81,9 @@ void PresetStore::CopyPresetToSlot(iplug::IPlugAPIBase& plug, const iplug::IPres
 void PresetStore::RecallListPreset(iplug::IPlugAPIBase& plug, const iplug::IPreset& preset) {
   mFilterStateRestore = &preset != &mInitPreset;
   {
-    const auto lock = plug.LockPresets();  // a host's chunk never sees the slot copied but not yet recalled
+    // A host's bank chunk captures the live values into slot 0 first: one taken between the
+    // copy and the recall would put the old values back into the slot.
+    const auto lock = plug.LockPresets();
     CopyPresetToSlot(plug, preset, 0);
     plug.RestorePreset(0);
   }

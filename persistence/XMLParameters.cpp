@@ -79,10 +79,14 @@ int IXMLParameters::UnSerializeXMLString2Params(iplug::IPlugAPIBase& plug, const
   const int end = ReadChunkDocument(plug, chunk, pos, read);
   if (end == 0) return 0;
 
-  const auto lock = plug.LockPresets();
-  plug.SetPresetName(0, read.presetName);
-  for (const auto& [idx, value] : read.values)
-    if (!filter || IsKeyTableParam(keyTable, idx)) plug.GetParam(idx)->Set(value);
+  {
+    // The values go in at once for a state written on another thread; the change handling
+    // after them may call the host, so it runs outside the lock.
+    const auto lock = plug.LockPresets();
+    plug.SetPresetName(0, read.presetName);
+    for (const auto& [idx, value] : read.values)
+      if (!filter || IsKeyTableParam(keyTable, idx)) plug.GetParam(idx)->Set(value);
+  }
   plug.OnParamReset(iplug::kPresetRecall);
   return end;
 }

@@ -86,10 +86,16 @@ void IPlugAPIBase::SetPresetName(int idx, const std::string& name) {
 }
 
 bool IPlugAPIBase::RestorePreset(int idx) {
-  const auto lock = LockPresets();
-  IPreset* preset = GetPreset(idx);
-  if (!preset || !preset->mInitialized) return false;
-  if (UnserializeState(preset->mChunk, 0) <= 0) return false;
+  IByteChunk state;
+  {
+    const auto lock = LockPresets();
+    const IPreset* preset = GetPreset(idx);
+    if (!preset || !preset->mInitialized) return false;
+    state.PutChunk(preset->mChunk);
+  }
+  // Read from a copy: the read tells the host about the new values, and a host that waits in
+  // its callback for a thread of its own must not find that thread waiting for this lock.
+  if (UnserializeState(state, 0) <= 0) return false;
   mCurrentPresetIdx.store(idx, std::memory_order_relaxed);
   OnRestoreState();
   return true;

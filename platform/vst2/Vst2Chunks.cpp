@@ -41,8 +41,9 @@ IByteChunk& Vst2Instance::HostChunkOfThisThread() {
   return mHostChunks[std::this_thread::get_id()];  // a node: stays put while others are added
 }
 
-// A chunk is written and read under the presets lock, so that one from another thread never
-// lands halfway through it.
+// A chunk is written under the presets lock, and a bank is read under it, so that one from
+// another thread never lands halfway through it. A program is applied in one step under the
+// lock by the state read itself, and its slot captured after it.
 VstIntPtr Vst2Instance::GetChunk(bool isProgram, void** data) {
   *data = nullptr;
   IByteChunk& chunk = HostChunkOfThisThread();
@@ -67,8 +68,10 @@ VstIntPtr Vst2Instance::SetChunk(bool isProgram, const void* data, VstIntPtr siz
   chunk.PutBytes(data, static_cast<int>(size));
   const int32_t version = MarkerVersion(chunk);
   const int pos = version >= 0 ? 8 : 0;
-  const auto lock = mPlug.LockPresets();
-  if (!isProgram && version > kLastSingleStateVersion) return ReadBank(chunk, pos) ? 1 : 0;
+  if (!isProgram && version > kLastSingleStateVersion) {
+    const auto lock = mPlug.LockPresets();
+    return ReadBank(chunk, pos) ? 1 : 0;
+  }
 
   if (!StateRead(chunk, pos, mPlug.CheckState(chunk, pos))) return 0;
   if (!StateRead(chunk, pos, mPlug.UnserializeState(chunk, pos))) return 0;
