@@ -65,8 +65,8 @@ class IPlugAPIBase : public IEditorDelegate {
   void BeginInformHostOfParamChange(int paramIdx);
   void EndInformHostOfParamChange(int paramIdx);
 
-  // --- State: a host thread that saves or loads (never the audio thread); may allocate, takes
-  // no lock. Appends the state to chunk / reads it from startPos.
+  // --- State: a host thread that saves or loads (never the audio thread); may allocate and
+  // take the presets lock. Appends the state to chunk / reads it from startPos.
   virtual bool SerializeState(IByteChunk& /*chunk*/) const { return true; }
   // Returns the position after the state, or -1 on failure.
   virtual int UnserializeState(const IByteChunk& /*chunk*/, int startPos) { return startPos; }
