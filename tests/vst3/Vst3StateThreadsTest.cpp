@@ -20,6 +20,13 @@ using namespace Steinberg;
 namespace sv = Steinberg::Vst;
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define VARNOLT_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define VARNOLT_SANITIZED 1
+#endif
+#endif
+#ifdef VARNOLT_SANITIZED
 constexpr int kRounds = 200;
 #else
 constexpr int kRounds = 2000;
