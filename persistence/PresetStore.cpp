@@ -80,13 +80,15 @@ void PresetStore::CopyPresetToSlot(iplug::IPlugAPIBase& plug, const iplug::IPres
 
 void PresetStore::RecallListPreset(iplug::IPlugAPIBase& plug, const iplug::IPreset& preset) {
   mFilterStateRestore = &preset != &mInitPreset;
+  // Recalled from a copy of what went into the slot: a host's bank chunk taken meanwhile
+  // captures the live values into the slot first.
+  iplug::IByteChunk state;
   {
-    // A host's bank chunk captures the live values into slot 0 first: one taken between the
-    // copy and the recall would put the old values back into the slot.
     const auto lock = plug.LockPresets();
+    state.PutChunk(preset.mChunk);
     CopyPresetToSlot(plug, preset, 0);
-    plug.RestorePreset(0);
   }
+  plug.RestorePreset(0, state);
   plug.DirtyParametersFromUI();
   mFilterStateRestore = false;
 }

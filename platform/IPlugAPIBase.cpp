@@ -93,9 +93,11 @@ bool IPlugAPIBase::RestorePreset(int idx) {
     if (!preset || !preset->mInitialized) return false;
     state.PutChunk(preset->mChunk);
   }
-  // Read from a copy: the read tells the host about the new values, and a host that waits in
-  // its callback for a thread of its own must not find that thread waiting for this lock.
-  if (UnserializeState(state, 0) <= 0) return false;
+  return RestorePreset(idx, state);
+}
+
+bool IPlugAPIBase::RestorePreset(int idx, const IByteChunk& state) {
+  if (idx < 0 || idx >= NPresets() || UnserializeState(state, 0) <= 0) return false;
   mCurrentPresetIdx.store(idx, std::memory_order_relaxed);
   OnRestoreState();
   return true;

@@ -91,7 +91,11 @@ class IPlugAPIBase : public IEditorDelegate {
   int GetCurrentPresetIdx() const { return mCurrentPresetIdx.load(std::memory_order_relaxed); }
   // Reads the slot's state through UnserializeState; only a read that returns a position
   // above 0 makes the slot current and runs OnRestoreState. False for an uninitialised slot.
+  // The state is read from a copy, outside the presets lock: the read tells the host and the
+  // editor about the new values, and the lock is never held while the host is called.
   bool RestorePreset(int idx);
+  // The same from the slot's state as the caller holds it (a copy of what it stored there).
+  bool RestorePreset(int idx, const IByteChunk& state);
   // Re-captures the current slot from the live state (SerializeState), then renames it
   // when a non-empty name is given.
   void ModifyCurrentPreset(const char* name = nullptr);

@@ -75,8 +75,9 @@ struct Vst2Instance final : IHostLink {
   void FetchTimeInfo();
   bool WriteBank(IByteChunk& chunk);
   bool ReadBank(const IByteChunk& chunk, int pos);
-  // Walks the bank's slots from pos: checks each stored state, or applies it and fills the slot.
-  bool ForEachBankSlot(const IByteChunk& chunk, int pos, bool apply);
+  // Walks the bank's slots from pos: checks each stored state, and when fill is set stores it
+  // and the name in the slot. The caller holds the presets lock.
+  bool ForEachBankSlot(const IByteChunk& chunk, int pos, bool fill);
 
   EditorWindow mEditor{mPlug};
   ERect mEditorRect{};  // the editor's size as the host last asked for it
