@@ -5,10 +5,10 @@
 
 namespace varnolt {
 
-// Host threads and preset capture (any thread); allocates, takes no lock.
+// Host threads and preset capture (any thread); allocates, takes the presets lock.
 bool Varnolt::SerializeState(iplug::IByteChunk& chunk) const { return WriteStateChunk(chunk); }
 
-// Host threads and preset recall (GUI thread); allocates, takes no lock.
+// Host threads and preset recall (GUI thread); allocates, takes the presets lock.
 int Varnolt::UnserializeState(const iplug::IByteChunk& chunk, int startPos) { return ReadStateChunk(chunk, startPos); }
 
 int Varnolt::CheckState(const iplug::IByteChunk& chunk, int startPos) const {

@@ -86,9 +86,10 @@ bool ReadParamDocument(const TiXmlDocument& doc, const iplug::IPlugAPIBase& plug
     if (std::strcmp(e->Value(), "Param") != 0) return false;
     const char* paramName = e->Attribute("name");
     if (!paramName || !*paramName) continue;
-    const double value = ParseParamValue(e->Attribute("val"));
     const int idx = index.Find(paramName);
     if (idx < 0) continue;
+    double value = 0.0;
+    if (!ParseParamValue(e->Attribute("val"), value)) return false;  // never a made-up value
     result.values.emplace_back(idx, value);
   }
   out = std::move(result);

@@ -40,7 +40,8 @@ struct ParamDocument {
 // Checks a parsed document completely: root, vendor (byte for byte), plug-in name (by
 // acceptPluginName), version present, Preset with "name" first, a Parameter list whose
 // first child is an element and whose elements are all Param. Named parameters that do not
-// exist are left out; a Param without val reads 0.0. False when any check fails.
+// exist are left out; one that exists must hold a finite number in val. False when any check
+// fails.
 bool ReadParamDocument(const TiXmlDocument& doc, const iplug::IPlugAPIBase& plug,
                        const std::function<bool(const char* pluginName)>& acceptPluginName, bool readData,
                        ParamDocument& out);

@@ -69,6 +69,7 @@ bool PresetStore::LoadUserPreset(const iplug::IPlugAPIBase& plug, const IXMLPres
 }
 
 void PresetStore::CopyPresetToSlot(iplug::IPlugAPIBase& plug, const iplug::IPreset& source, int slot) {
+  const auto lock = plug.LockPresets();
   iplug::IPreset* target = plug.GetPreset(slot);
   if (!target || target == &source) return;
   target->mChunk.Clear();
@@ -79,8 +80,15 @@ void PresetStore::CopyPresetToSlot(iplug::IPlugAPIBase& plug, const iplug::IPres
 
 void PresetStore::RecallListPreset(iplug::IPlugAPIBase& plug, const iplug::IPreset& preset) {
   mFilterStateRestore = &preset != &mInitPreset;
-  CopyPresetToSlot(plug, preset, 0);
-  plug.RestorePreset(0);
+  // Recalled from a copy of what went into the slot: a host's bank chunk taken meanwhile
+  // captures the live values into the slot first.
+  iplug::IByteChunk state;
+  {
+    const auto lock = plug.LockPresets();
+    state.PutChunk(preset.mChunk);
+    CopyPresetToSlot(plug, preset, 0);
+  }
+  plug.RestorePreset(0, state);
   plug.DirtyParametersFromUI();
   mFilterStateRestore = false;
 }

@@ -29,8 +29,10 @@ bool AppendDocument(const TiXmlDocument& doc, iplug::IByteChunk& chunk) {
 }  // namespace
 
 bool IXMLParameters::SerializeParams2XMLString(const iplug::IPlugAPIBase& plug, iplug::IByteChunk& chunk) {
+  // Under the presets lock: a state applied on another thread is either all in or not yet.
+  const auto lock = plug.LockPresets();
   TiXmlDocument doc;
-  BuildParamDocument(doc, ChunkHeader(plug, plug.GetPresetName(0)), plug, [&](int i, double& v) {
+  BuildParamDocument(doc, ChunkHeader(plug, plug.GetPresetName(0).c_str()), plug, [&](int i, double& v) {
     v = plug.GetParam(i)->Value();
     return true;
   });
@@ -77,9 +79,14 @@ int IXMLParameters::UnSerializeXMLString2Params(iplug::IPlugAPIBase& plug, const
   const int end = ReadChunkDocument(plug, chunk, pos, read);
   if (end == 0) return 0;
 
-  if (iplug::IPreset* slot = plug.GetPreset(0)) slot->SetName(read.presetName);
-  for (const auto& [idx, value] : read.values)
-    if (!filter || IsKeyTableParam(keyTable, idx)) plug.GetParam(idx)->Set(value);
+  {
+    // The values go in at once for a state written on another thread; the change handling
+    // after them may call the host, so it runs outside the lock.
+    const auto lock = plug.LockPresets();
+    plug.SetPresetName(0, read.presetName);
+    for (const auto& [idx, value] : read.values)
+      if (!filter || IsKeyTableParam(keyTable, idx)) plug.GetParam(idx)->Set(value);
+  }
   plug.OnParamReset(iplug::kPresetRecall);
   return end;
 }

@@ -8,7 +8,8 @@
 namespace varnolt {
 
 // Parameters to and from the XML parameter document inside chunks. Holds no data; each
-// operation works on the plug-in it is given. Callers' threads; no lock is taken.
+// operation works on the plug-in it is given. Callers' threads (never the audio thread): a
+// document is written and applied under the plug-in's presets lock.
 class IXMLParameters {
  public:
   // Appends int32 length and the printed document of the live values, named after preset

@@ -3,6 +3,8 @@
 #include <locale.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "persistence/WidePath.h"
@@ -146,12 +148,15 @@ std::string FormatParamValue(double value) {
   return buf;
 }
 
-double ParseParamValue(const char* text) {
-  if (!text) return 0.0;
-  CLocaleScope c;
-  double value = 0.0;
-  if (std::sscanf(text, "%lf", &value) != 1) return 0.0;
-  return value;
+bool ParseParamValue(const char* text, double& value) {
+  if (!text || !CLocale()) return false;
+  char* end = nullptr;
+  const double read = strtod_l(text, &end, CLocale());
+  if (end == text) return false;
+  while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+  if (*end != '\0' || !std::isfinite(read)) return false;
+  value = read;
+  return true;
 }
 
 }  // namespace varnolt

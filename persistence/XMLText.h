@@ -32,7 +32,8 @@ bool ReadXMLFileHead(const std::string& path, size_t headBytes, std::string& tex
 // A parameter value as documents hold it: "%f" / "%lf" with a decimal point whatever the
 // host set the process locale to.
 std::string FormatParamValue(double value);
-// 0.0 when text is missing or does not read as a number.
-double ParseParamValue(const char* text);
+// Reads text as a finite number, with white space allowed around it. False, and value left
+// alone, when text is missing, empty, has anything else, or reads as infinite or NaN.
+bool ParseParamValue(const char* text, double& value);
 
 }  // namespace varnolt

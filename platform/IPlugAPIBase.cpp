@@ -75,21 +75,37 @@ void IPlugAPIBase::EndInformHostOfParamChange(int paramIdx) {
   if (mHostLink) mHostLink->EndInformHostOfParamChange(paramIdx);
 }
 
-const char* IPlugAPIBase::GetPresetName(int idx) const {
-  return idx >= 0 && idx < NPresets() ? mPresets[idx].mName.c_str() : "";
+std::string IPlugAPIBase::GetPresetName(int idx) const {
+  const auto lock = LockPresets();
+  return idx >= 0 && idx < NPresets() ? mPresets[idx].mName : std::string();
+}
+
+void IPlugAPIBase::SetPresetName(int idx, const std::string& name) {
+  const auto lock = LockPresets();
+  if (IPreset* preset = GetPreset(idx)) preset->SetName(name);
 }
 
 bool IPlugAPIBase::RestorePreset(int idx) {
-  IPreset* preset = GetPreset(idx);
-  if (!preset || !preset->mInitialized) return false;
-  if (UnserializeState(preset->mChunk, 0) <= 0) return false;
-  mCurrentPresetIdx = idx;
+  IByteChunk state;
+  {
+    const auto lock = LockPresets();
+    const IPreset* preset = GetPreset(idx);
+    if (!preset || !preset->mInitialized) return false;
+    state.PutChunk(preset->mChunk);
+  }
+  return RestorePreset(idx, state);
+}
+
+bool IPlugAPIBase::RestorePreset(int idx, const IByteChunk& state) {
+  if (idx < 0 || idx >= NPresets() || UnserializeState(state, 0) <= 0) return false;
+  mCurrentPresetIdx.store(idx, std::memory_order_relaxed);
   OnRestoreState();
   return true;
 }
 
 void IPlugAPIBase::ModifyCurrentPreset(const char* name) {
-  IPreset* preset = GetPreset(mCurrentPresetIdx);
+  const auto lock = LockPresets();
+  IPreset* preset = GetPreset(GetCurrentPresetIdx());
   if (!preset) return;
   preset->mChunk.Clear();
   SerializeState(preset->mChunk);

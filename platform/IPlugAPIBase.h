@@ -2,6 +2,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,8 +65,8 @@ class IPlugAPIBase : public IEditorDelegate {
   void BeginInformHostOfParamChange(int paramIdx);
   void EndInformHostOfParamChange(int paramIdx);
 
-  // --- State: a host thread that saves or loads (never the audio thread); may allocate, takes
-  // no lock. Appends the state to chunk / reads it from startPos.
+  // --- State: a host thread that saves or loads (never the audio thread); may allocate and
+  // take the presets lock. Appends the state to chunk / reads it from startPos.
   virtual bool SerializeState(IByteChunk& /*chunk*/) const { return true; }
   // Returns the position after the state, or -1 on failure.
   virtual int UnserializeState(const IByteChunk& /*chunk*/, int startPos) { return startPos; }
@@ -74,13 +75,27 @@ class IPlugAPIBase : public IEditorDelegate {
   virtual int CheckState(const IByteChunk& /*chunk*/, int startPos) const { return startPos; }
 
   // --- Presets (the framework's own slots)
+  // Host threads (chunks, program names, states) and the GUI thread (preset menu, editor) use
+  // the slots at the same time; the audio thread never does. Every call below takes the
+  // presets lock itself. A caller that reads or writes a slot through GetPreset, or that must
+  // see several steps as one (a whole bank, a state written or applied), holds LockPresets()
+  // around them; the lock may be taken again by the same thread.
+  [[nodiscard]] std::unique_lock<std::recursive_mutex> LockPresets() const {
+    return std::unique_lock<std::recursive_mutex>(mPresetsLock);
+  }
   int NPresets() const { return static_cast<int>(mPresets.size()); }
   IPreset* GetPreset(int idx) { return idx >= 0 && idx < NPresets() ? &mPresets[idx] : nullptr; }
-  const char* GetPresetName(int idx) const;
-  int GetCurrentPresetIdx() const { return mCurrentPresetIdx; }
+  // A copy: the slot may be renamed by another thread the moment the lock is left.
+  std::string GetPresetName(int idx) const;
+  void SetPresetName(int idx, const std::string& name);
+  int GetCurrentPresetIdx() const { return mCurrentPresetIdx.load(std::memory_order_relaxed); }
   // Reads the slot's state through UnserializeState; only a read that returns a position
   // above 0 makes the slot current and runs OnRestoreState. False for an uninitialised slot.
+  // The state is read from a copy, outside the presets lock: the read tells the host and the
+  // editor about the new values, and the lock is never held while the host is called.
   bool RestorePreset(int idx);
+  // The same from the slot's state as the caller holds it (a copy of what it stored there).
+  bool RestorePreset(int idx, const IByteChunk& state);
   // Re-captures the current slot from the live state (SerializeState), then renames it
   // when a non-empty name is given.
   void ModifyCurrentPreset(const char* name = nullptr);
@@ -147,8 +162,9 @@ class IPlugAPIBase : public IEditorDelegate {
   Config mConfig;
   EAPI mAPI;
   std::vector<std::unique_ptr<IParam>> mParams;
-  std::vector<IPreset> mPresets;
-  int mCurrentPresetIdx = 0;
+  std::vector<IPreset> mPresets;  // the slots' contents under mPresetsLock
+  std::atomic<int> mCurrentPresetIdx{0};  // written under mPresetsLock; the editor reads it to draw
+  mutable std::recursive_mutex mPresetsLock;
   std::string mPluginName, mProductName, mMfrName;
   int mVersion = 0;
   uint32_t mUniqueID = 0, mMfrID = 0;

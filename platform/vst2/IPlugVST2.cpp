@@ -185,15 +185,16 @@ VstIntPtr Vst2Instance::Dispatch(int opcode, int index, VstIntPtr value, void* p
       if (value >= 0 && value < mPlug.NPresets()) mPlug.RestorePreset(static_cast<int>(value));
       return 0;
     case effGetProgramName:
-      CopyText(ptr, mPlug.GetPresetName(mPlug.GetCurrentPresetIdx()), kVst2ProgNameLen);
+      CopyText(ptr, mPlug.GetPresetName(mPlug.GetCurrentPresetIdx()).c_str(), kVst2ProgNameLen);
       return 0;
     case effSetProgramName:
-      if (IPreset* preset = mPlug.GetPreset(mPlug.GetCurrentPresetIdx()); preset && ptr)
-        preset->SetName(std::string(static_cast<const char*>(ptr), strnlen(static_cast<const char*>(ptr), kVst2ProgNameLen)));
+      if (ptr)
+        mPlug.SetPresetName(mPlug.GetCurrentPresetIdx(),
+                            std::string(static_cast<const char*>(ptr), strnlen(static_cast<const char*>(ptr), kVst2ProgNameLen)));
       return 0;
     case effGetProgramNameIndexed:
       if (index < 0 || index >= mPlug.NPresets() || !ptr) return 0;
-      CopyText(ptr, mPlug.GetPresetName(index), kVst2ProgNameLen);
+      CopyText(ptr, mPlug.GetPresetName(index).c_str(), kVst2ProgNameLen);
       return 1;
     case effGetChunk:
       return ptr ? GetChunk(index != 0, static_cast<void**>(ptr)) : 0;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/vst2/Vst2Instance.h"
@@ -35,17 +36,30 @@ bool StateRead(const IByteChunk& chunk, int startPos, int endPos) {
 
 }  // namespace
 
+IByteChunk& Vst2Instance::HostChunkOfThisThread() {
+  const std::lock_guard<std::mutex> lock(mHostChunksLock);
+  return mHostChunks[std::this_thread::get_id()];  // a node: stays put while others are added
+}
+
+// A chunk is written under the presets lock, so that a state or a bank being read on another
+// thread never shows halfway: the state read sets its values in one step under the lock, and
+// the bank read fills its slots in one.
 VstIntPtr Vst2Instance::GetChunk(bool isProgram, void** data) {
   *data = nullptr;
-  mHostChunk.Clear();
-  PutMarker(mHostChunk, mPlug.GetPluginVersion(false));
-  const bool ok = isProgram ? mPlug.SerializeState(mHostChunk) : WriteBank(mHostChunk);
+  IByteChunk& chunk = HostChunkOfThisThread();
+  chunk.Clear();
+  PutMarker(chunk, mPlug.GetPluginVersion(false));
+  bool ok = false;
+  {
+    const auto lock = mPlug.LockPresets();
+    ok = isProgram ? mPlug.SerializeState(chunk) : WriteBank(chunk);
+  }
   if (!ok) {
-    mHostChunk.Clear();
+    chunk.Clear();
     return 0;
   }
-  *data = mHostChunk.GetData();
-  return mHostChunk.Size();
+  *data = chunk.GetData();
+  return chunk.Size();
 }
 
 VstIntPtr Vst2Instance::SetChunk(bool isProgram, const void* data, VstIntPtr size) {
@@ -64,6 +78,7 @@ VstIntPtr Vst2Instance::SetChunk(bool isProgram, const void* data, VstIntPtr siz
 }
 
 // Per preset slot: name, initialised flag, and for an initialised slot its stored state.
+// The caller holds the presets lock.
 bool Vst2Instance::WriteBank(IByteChunk& chunk) {
   mPlug.ModifyCurrentPreset();
   for (int i = 0; i < mPlug.NPresets(); ++i) {
@@ -76,14 +91,23 @@ bool Vst2Instance::WriteBank(IByteChunk& chunk) {
   return true;
 }
 
-// Each initialised preset is applied to take its stored state into its slot; the current
-// preset is recalled at the end. Every slot is checked before the first is applied, so a
-// bank with a slot that cannot be read changes nothing and fails.
+// Every slot is checked before the first is filled, so a bank with a slot that cannot be read
+// changes nothing and fails. The slots are filled under the presets lock; the current one is
+// then recalled from a copy, outside it.
 bool Vst2Instance::ReadBank(const IByteChunk& chunk, int pos) {
-  return ForEachBankSlot(chunk, pos, false) && ForEachBankSlot(chunk, pos, true);
+  IByteChunk current;
+  {
+    const auto lock = mPlug.LockPresets();
+    if (!ForEachBankSlot(chunk, pos, false) || !ForEachBankSlot(chunk, pos, true)) return false;
+    const IPreset* preset = mPlug.GetPreset(mPlug.GetCurrentPresetIdx());
+    if (!preset || !preset->mInitialized) return true;
+    current.PutChunk(preset->mChunk);
+  }
+  mPlug.RestorePreset(mPlug.GetCurrentPresetIdx(), current);
+  return true;
 }
 
-bool Vst2Instance::ForEachBankSlot(const IByteChunk& chunk, int pos, bool apply) {
+bool Vst2Instance::ForEachBankSlot(const IByteChunk& chunk, int pos, bool fill) {
   for (int i = 0; i < mPlug.NPresets(); ++i) {
     std::string name;
     int32_t initialized = 0;
@@ -91,9 +115,9 @@ bool Vst2Instance::ForEachBankSlot(const IByteChunk& chunk, int pos, bool apply)
     if (pos >= 0) pos = chunk.Get(&initialized, pos);
     if (pos < 0) return false;
     if (!initialized) continue;
-    const int end = apply ? mPlug.UnserializeState(chunk, pos) : mPlug.CheckState(chunk, pos);
+    const int end = mPlug.CheckState(chunk, pos);
     if (!StateRead(chunk, pos, end)) return false;
-    if (apply) {
+    if (fill) {
       IPreset* preset = mPlug.GetPreset(i);
       preset->SetName(name);
       preset->mInitialized = true;
@@ -102,7 +126,6 @@ bool Vst2Instance::ForEachBankSlot(const IByteChunk& chunk, int pos, bool apply)
     }
     pos = end;
   }
-  if (apply) mPlug.RestorePreset(mPlug.GetCurrentPresetIdx());
   return true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The VST2 wrapper's own state, behind IPlugVST2: only the wrapper's sources see it.
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/EditorWindow.h"
@@ -72,12 +75,17 @@ struct Vst2Instance final : IHostLink {
   void FetchTimeInfo();
   bool WriteBank(IByteChunk& chunk);
   bool ReadBank(const IByteChunk& chunk, int pos);
-  // Walks the bank's slots from pos: checks each stored state, or applies it and fills the slot.
-  bool ForEachBankSlot(const IByteChunk& chunk, int pos, bool apply);
+  // Walks the bank's slots from pos: checks each stored state, and when fill is set stores it
+  // and the name in the slot. The caller holds the presets lock.
+  bool ForEachBankSlot(const IByteChunk& chunk, int pos, bool fill);
 
   EditorWindow mEditor{mPlug};
   ERect mEditorRect{};  // the editor's size as the host last asked for it
-  IByteChunk mHostChunk;  // the last chunk handed to the host; valid until the next request
+  // Per host thread, the last chunk handed to it: valid until that thread asks again, whatever
+  // other threads ask meanwhile. Entries are added, never removed before the instance goes.
+  IByteChunk& HostChunkOfThisThread();
+  std::mutex mHostChunksLock;
+  std::unordered_map<std::thread::id, IByteChunk> mHostChunks;
   Vst2SpeakerArrangement mInArrangement, mOutArrangement;
 
   // Double buffers the plug-in processes: kMaxBlockFrames per channel, made once; a channel

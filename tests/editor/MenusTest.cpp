@@ -311,10 +311,10 @@ TEST_F(Menus, PresetRoundTripThroughTheFilePrompt) {
   Choose({preset->GetMenu().NItems() - 1, 0});
   EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -42.0);
   EXPECT_EQ(ed.plug->mNoiseGateDb, -42.0);
-  EXPECT_STREQ(ed.plug->GetPresetName(0), "My Mix");
+  EXPECT_EQ(ed.plug->GetPresetName(0), "My Mix");
   EXPECT_EQ(preset->FactoryPos(), 0);
   ed.Click(384, 25);  // next: the factory list goes on from its start
-  EXPECT_STREQ(ed.plug->GetPresetName(0), "Normal Mixing");
+  EXPECT_EQ(ed.plug->GetPresetName(0), "Normal Mixing");
 
   // Load through the prompt.
   ed.plug->GetParam(kNoiseGate_db)->Set(-10.0);
@@ -386,6 +386,66 @@ TEST_F(Menus, AFailedSaveSaysWhyInTheEditor) {
   std::filesystem::remove(defaultFile);
 }
 
+// A user preset with a value that cannot be read is broken as a whole: choosing it recalls
+// nothing and the editor says which file it was.
+TEST_F(Menus, AUserPresetWithAnUnreadableValueRecallsNothingAndSaysSo) {
+  struct ValueCase {
+    const char* what;
+    const char* val;  // the NoiseGate attribute in the file; null: none
+    bool recalled;
+  };
+  const ValueCase cases[] = {
+      {"empty", "", false},
+      {"not a number", "abc", false},
+      {"cut inside its exponent", "1e", false},
+      {"a number with a tail", "-7dB", false},
+      {"NaN", "nan", false},
+      {"infinite", "-inf", false},
+      {"no val", nullptr, false},
+      {"a number", "-7.000000", true},
+  };
+  const std::string folder = ed.plug->DataPath();
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ed.plug->SavePresetXML(*ed.plug, folder + "/values.kds", "Values", false, false, nullptr);
+    std::ifstream in(folder + "/values.kds", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string gate = "<Param name=\"NoiseGate\" val=\"";
+    const size_t at = text.find(gate);
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = text.find('"', at + gate.size());
+    text.replace(at, end + 1 - at, c.val ? gate + c.val + "\"" : std::string("<Param name=\"NoiseGate\""));
+    std::ofstream(folder + "/values.kds", std::ios::binary) << text;
+
+    ed.plug->GetPreset(0)->SetName("Before");
+    ed.plug->GetParam(kNoiseGate_db)->Set(-10.0);
+    ed.plug->OnParamChange(kNoiseGate_db, iplug::kHost, 0);
+    const double hold = ed.plug->GetParam(kHold_pct)->Value();
+    OpenPresetMenu();
+    ASSERT_EQ(Describe(preset->GetMenu()).back(), "User > Values");
+    Choose({preset->GetMenu().NItems() - 1, 0});
+    Tick(2);
+    iplug::IMessageBoxOverlay* box = ed.g->GetMessageBox();
+    if (c.recalled) {
+      EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -7.0);
+      EXPECT_EQ(ed.plug->GetPresetName(0), "Values");
+      EXPECT_EQ(box, nullptr);
+    } else {
+      EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -10.0);
+      EXPECT_EQ(ed.plug->mNoiseGateDb, -10.0);
+      EXPECT_EQ(ed.plug->GetParam(kHold_pct)->Value(), hold);
+      EXPECT_EQ(ed.plug->GetPresetName(0), "Before");
+      EXPECT_NE(box, nullptr);
+      if (!box) continue;
+      EXPECT_EQ(box->GetCaption(), "Load preset");
+      EXPECT_NE(box->GetText().find("\"values.kds\""), std::string::npos) << box->GetText();
+      box->Close(iplug::kOK);
+      Tick(2);
+    }
+  }
+}
+
 TEST_F(Menus, SaveAsDefaultAndResetToDefault) {
   const std::string defaultFile = ed.plug->PresetPath() + "/default.kds";
   std::filesystem::remove(defaultFile);
@@ -418,7 +478,7 @@ TEST_F(Menus, FactoryListByMenuAndButtons) {
   const char* const order[] = {"Normal Mixing", "Auto Mixing", "Auto Balanced Mixing", "Prio Mixing", "Prio Mixing"};
   for (const char* name : order) {
     ed.Click(384, 25);
-    EXPECT_STREQ(ed.plug->GetPresetName(0), name);
+    EXPECT_EQ(ed.plug->GetPresetName(0), name);
   }
   EXPECT_EQ(preset->FactoryPos(), 4);
   ed.g->OnTick();
@@ -428,13 +488,13 @@ TEST_F(Menus, FactoryListByMenuAndButtons) {
   OpenPresetMenu();
   const int factory = Entry(preset->GetMenu(), "Factory");
   Choose({factory, 2});
-  EXPECT_STREQ(ed.plug->GetPresetName(0), "Auto Mixing");
+  EXPECT_EQ(ed.plug->GetPresetName(0), "Auto Mixing");
   EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -48.0);
   EXPECT_EQ(ed.plug->mMixMode, kMixModeAuto);
   ed.Click(384, 25);
-  EXPECT_STREQ(ed.plug->GetPresetName(0), "Auto Balanced Mixing");
+  EXPECT_EQ(ed.plug->GetPresetName(0), "Auto Balanced Mixing");
   ed.Click(362, 25);
-  EXPECT_STREQ(ed.plug->GetPresetName(0), "Auto Mixing");
+  EXPECT_EQ(ed.plug->GetPresetName(0), "Auto Mixing");
 }
 
 TEST_F(Menus, PresetNameTurnsWhiteOnHover) {

@@ -92,7 +92,7 @@ TEST_P(Vst2Chunks, ARefusedChunkChangesNothing) {
     ExpectTweaked(p);
     EXPECT_EQ(GetChunk(p, program), before);
     EXPECT_EQ(GetChunk(p, false), beforeBank);
-    EXPECT_STREQ(p.plug->GetPresetName(0), "Tweaked");
+    EXPECT_EQ(p.plug->GetPresetName(0), "Tweaked");
   }
   EXPECT_EQ(SetChunk(p, program, defaults), 1);
   EXPECT_EQ(GetChunk(p, program), defaults);

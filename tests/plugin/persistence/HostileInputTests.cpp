@@ -120,7 +120,7 @@ TEST_F(HostileInputTest, CorruptedStateChunksChangeNothingWhenRejected) {
       EXPECT_LE(result, chunk.Size());
     } else {
       ASSERT_EQ(Values(*target), before) << "case " << i;
-      ASSERT_STREQ(target->GetPresetName(0), "Before") << "case " << i;
+      ASSERT_EQ(target->GetPresetName(0), "Before") << "case " << i;
     }
     ExpectMirrorsFollow(*target);
   }
@@ -154,7 +154,7 @@ TEST_F(HostileInputTest, CorruptedPresetFilesChangeNothingWhenRejected) {
     } else {
       ASSERT_EQ(array, std::vector<double>(kNumParams, 7.0)) << "case " << i;
       ASSERT_EQ(Values(*target), before) << "case " << i;
-      ASSERT_STREQ(target->GetPresetName(0), "Before") << "case " << i;
+      ASSERT_EQ(target->GetPresetName(0), "Before") << "case " << i;
     }
     ExpectMirrorsFollow(*target);
   }

@@ -34,11 +34,17 @@ const DocCase kDocCases[] = {
      {{kPluginMode, 0}, {kNoiseGate_db, -20}}},
     {"values are stepped and clamped", [] { return WithParams(Param("Mix Mode", "2.6") + Param("NoiseGate", "-500")); },
      false, true, {{kMixMode, 3}, {kNoiseGate_db, -90}}},
-    {"missing val reads 0 then clamps",
-     [] { return WithParams("<Param name=\"GUI Scale\" /><Param name=\"PreGain Ch1\" />"); }, false, true,
-     {{kGUIScale, 0.5}, {ChannelParam(0, kChPreGain), 0.0}}},
-    {"val that is no number reads 0", [] { return WithParams(Param("Main Volume", "loud")); }, false, true,
-     {{kMainVolume_db, 0.0}}},
+    {"missing val", [] { return WithParams("<Param name=\"GUI Scale\" /><Param name=\"PreGain Ch1\" />"); }, false,
+     false, {}},
+    {"val that is no number", [] { return WithParams(Param("Main Volume", "loud")); }, false, false, {}},
+    {"empty val", [] { return WithParams(kGate + Param("Hold", "")); }, false, false, {}},
+    {"val cut inside its exponent", [] { return WithParams(kGate + Param("Hold", "1e")); }, false, false, {}},
+    {"val NaN", [] { return WithParams(kGate + Param("Hold", "nan")); }, false, false, {}},
+    {"val infinite", [] { return WithParams(Param("Hold", "inf") + kGate); }, false, false, {}},
+    {"unreadable val of a parameter filtered out", [] { return WithParams(Param("Plugin Mode", "x") + kGate); }, true,
+     false, {}},
+    {"val in exponent form with blanks around", [] { return WithParams(Param("NoiseGate", " -2e1 ")); }, false, true,
+     {{kNoiseGate_db, -20}}},
     {"name differing in case is ignored", [] { return WithParams(Param("noisegate", "-20") + Param("Hold", "1")); }, false,
      true, {{kNoiseGate_db, -90}, {kHold_pct, 1}}},
     {"unknown and unnamed Params are skipped",
@@ -92,13 +98,13 @@ TEST(ParamDocumentTest, AcceptanceRulesAndApplication) {
     if (!c.accepted) {
       EXPECT_EQ(result, 0);
       EXPECT_EQ(Values(plug), before);
-      EXPECT_STREQ(plug.GetPresetName(0), "Before");
+      EXPECT_EQ(plug.GetPresetName(0), "Before");
       EXPECT_TRUE(plug.dispatched.empty());
       continue;
     }
     EXPECT_EQ(result, 3 + 4 + int(text.size()));
     for (const auto& [idx, value] : c.expect) EXPECT_DOUBLE_EQ(plug.GetParam(idx)->Value(), value) << idx;
-    EXPECT_STRNE(plug.GetPresetName(0), "Before");
+    EXPECT_NE(plug.GetPresetName(0), "Before");
     // Every parameter passes the recall dispatch once, in index order, named or not.
     ASSERT_EQ(plug.dispatched.size(), size_t(kNumParams));
     for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(plug.dispatched[i], std::make_pair(i, iplug::kPresetRecall));

@@ -19,7 +19,7 @@ TEST_F(PresetFileTest, SavedFileLoadsEveryParameterBackThroughTheMenuLoad) {
   ASSERT_TRUE(other->_LoadPresetXML(*other, path, name, false, false, false, false, nullptr));
   EXPECT_EQ(name, "All of them");
   ExpectSameValues(Values(*other), saved);
-  EXPECT_STREQ(other->GetPresetName(0), "All of them");
+  EXPECT_EQ(other->GetPresetName(0), "All of them");
   // The recall dispatch reached the mirrors, and the host heard of every parameter.
   EXPECT_EQ(other->mPluginMode, plug->GetParam(kPluginMode)->Int());
   EXPECT_DOUBLE_EQ(other->mGUIScale, plug->GetParam(kGUIScale)->Value());
@@ -60,6 +60,15 @@ const FileCase kFileCases[] = {
     {"comment before the first Param", "<Parameter>", "<Parameter><!-- x -->", false},
     {"not XML at all", "<?xml", "\x89PNG<", false},
     {"CR LF line ends", "\n", "\r\n", true},
+    {"empty value", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"\"", false},
+    {"value not a number", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"abc\"", false},
+    {"value cut inside its exponent", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"1e\"", false},
+    {"value with a tail", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"1.5x\"", false},
+    {"value NaN", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"nan\"", false},
+    {"value infinite", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"inf\"", false},
+    {"no value", "\"Hold\" val=\"1.500000\"", "\"Hold\"", false},
+    {"value with spaces around", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\" 1.5 \"", true},
+    {"value in exponent form", "\"Hold\" val=\"1.500000\"", "\"Hold\" val=\"15e-1\"", true},
 };
 
 TEST_F(PresetFileTest, AcceptanceOfFilesAndNoTraceOfARejectedOne) {
@@ -92,11 +101,11 @@ TEST_F(PresetFileTest, AcceptanceOfFilesAndNoTraceOfARejectedOne) {
       EXPECT_DOUBLE_EQ(target->GetParam(kNoiseGate_db)->Value(), -33.0);
       EXPECT_DOUBLE_EQ(target->GetParam(kHold_pct)->Value(), 1.5);
       EXPECT_EQ(target->GetParam(kMixMode)->Int(), kMixModeAutoBal);
-      EXPECT_STREQ(target->GetPresetName(0), "Case");
+      EXPECT_EQ(target->GetPresetName(0), "Case");
     } else {
       EXPECT_EQ(Values(*target), before);
       EXPECT_EQ(name, "untouched");
-      EXPECT_STREQ(target->GetPresetName(0), "Mine");
+      EXPECT_EQ(target->GetPresetName(0), "Mine");
       EXPECT_TRUE(link.calls.empty());
     }
   }
@@ -144,7 +153,7 @@ TEST_F(PresetFileTest, ScanOnlyAndForceModes) {
   EXPECT_EQ(target.GetParam(kPluginMode)->Int(), 2);
   EXPECT_EQ(target.mPluginMode, 0);
   EXPECT_TRUE(target.dispatched.empty());
-  EXPECT_STREQ(target.GetPresetName(0), "Forced");
+  EXPECT_EQ(target.GetPresetName(0), "Forced");
   auto other = MakeTestPlug();
   other->CopyPresetToSlot(*target.GetPreset(0), 0);
   EXPECT_TRUE(other->RestorePreset(0));
@@ -160,7 +169,7 @@ TEST_F(PresetFileTest, DefaultFileAndItsName) {
 
   auto fresh = MakeTestPlug();  // loads the file at construction
   EXPECT_EQ(fresh->GetParam(kMixMode)->Int(), kMixModePrio);
-  EXPECT_STREQ(fresh->GetPresetName(0), "Init");
+  EXPECT_EQ(fresh->GetPresetName(0), "Init");
 }
 
 TEST_F(PresetFileTest, SavesThatCannotOpenAndLoadsOfMissingFilesFail) {

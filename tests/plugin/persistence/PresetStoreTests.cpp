@@ -42,7 +42,7 @@ TEST_F(PresetStoreTest, FactoryPresetsInMenuOrderAndTheCurrentPresetIsInit) {
             (std::vector<std::string>{"Init", "Normal Mixing", "Auto Mixing", "Auto Balanced Mixing", "Prio Mixing"}));
   EXPECT_EQ(plug->mPresetStore.mInitPreset.mName, "Init");
   EXPECT_TRUE(plug->mPresetStore.mInitPreset.mInitialized);
-  EXPECT_STREQ(plug->GetPresetName(0), "Init");
+  EXPECT_EQ(plug->GetPresetName(0), "Init");
   EXPECT_TRUE(plug->GetPreset(0)->mInitialized);
 }
 
@@ -83,7 +83,7 @@ TEST_F(PresetStoreTest, MixingPresetsSetTheMixAndLeaveTheSetUpAlone) {
     EXPECT_EQ(target->GetParam(ChannelParam(2, kChMute))->Int(), 0);
     EXPECT_DOUBLE_EQ(target->GetParam(ChannelParam(20, kChPan))->Value(), 0.0);
     ExpectSetUpParametersMoved(*target, true);
-    EXPECT_STREQ(target->GetPresetName(0), c.name);
+    EXPECT_EQ(target->GetPresetName(0), c.name);
     EXPECT_FALSE(target->mPresetStore.mFilterStateRestore);
     EXPECT_GE(link.Of("param").size(), size_t(kNumParams));
   }
@@ -141,7 +141,7 @@ TEST_F(PresetStoreTest, DefaultFileAtConstructionReachesTheGuiScale) {
   EXPECT_DOUBLE_EQ(fresh->GetParam(kGUIScale)->Value(), 1.5);
   EXPECT_DOUBLE_EQ(fresh->mGUIScale, 1.5);
   EXPECT_EQ(fresh->GetParam(kChannelCount)->Int(), 3);
-  EXPECT_STREQ(fresh->GetPresetName(0), "Doc");
+  EXPECT_EQ(fresh->GetPresetName(0), "Doc");
 }
 
 TEST_F(PresetStoreTest, UserPresetsListedInByteOrderByTheFileNameRules) {
@@ -179,7 +179,7 @@ TEST_F(PresetStoreTest, UserPresetsListedInByteOrderByTheFileNameRules) {
   EXPECT_DOUBLE_EQ(target->GetParam(kNoiseGate_db)->Value(), -12.0);
   EXPECT_EQ(target->GetParam(kMixMode)->Int(), kMixModeAutoBal);  // not in the file: its default
   EXPECT_EQ(target->GetParam(kPluginMode)->Int(), 2);
-  EXPECT_STREQ(target->GetPresetName(0), "A");
+  EXPECT_EQ(target->GetPresetName(0), "A");
 }
 
 // Bytes this process has taken in through read() and its kind so far.
@@ -242,14 +242,14 @@ TEST_F(PresetStoreTest, AChosenUserPresetIsReadFromItsFileAsItIsThen) {
   WriteFile(DataFile("mine.kds"), mine.Build());
   plug->RecallUserPreset(1);
   EXPECT_DOUBLE_EQ(plug->GetParam(kNoiseGate_db)->Value(), -20.0);
-  EXPECT_STREQ(plug->GetPresetName(0), "Mine Again");
+  EXPECT_EQ(plug->GetPresetName(0), "Mine Again");
 
   // A file that fails the full read recalls nothing.
   HostSets(*plug, kNoiseGate_db, -5.0);
   const std::vector<double> before = Values(*plug);
   plug->RecallUserPreset(0);
   EXPECT_EQ(Values(*plug), before);
-  EXPECT_STREQ(plug->GetPresetName(0), "Mine Again");
+  EXPECT_EQ(plug->GetPresetName(0), "Mine Again");
   std::filesystem::remove(DataFile("mine.kds"));
   plug->RecallUserPreset(1);
   EXPECT_EQ(Values(*plug), before);

@@ -172,12 +172,12 @@ TEST_F(StateChunkTest, ReaderTableLeavesParametersAloneUnlessTheBlockIsGood) {
     if (c.expected == -2) {
       EXPECT_EQ(result, blockEnd);
       ExpectSameValues(Values(target), Values(*source));
-      EXPECT_STREQ(target.GetPresetName(0), "Written");
+      EXPECT_EQ(target.GetPresetName(0), "Written");
       EXPECT_EQ(target.dispatched.size(), size_t(kNumParams));
     } else {
       EXPECT_EQ(result, c.expected);
       EXPECT_EQ(Values(target), before);
-      EXPECT_STREQ(target.GetPresetName(0), "Before");
+      EXPECT_EQ(target.GetPresetName(0), "Before");
       EXPECT_TRUE(target.dispatched.empty());
     }
   }
