@@ -262,6 +262,32 @@ TEST_F(Dialogs, MessageBoxIsNotBlockingAndAnswersOnce) {
   EXPECT_EQ(under->Count("down"), 1);
 }
 
+// A folder path longer than a line (no blank to wrap at) is broken inside: every line stays in
+// the box and the box in the editor, at every draw scale, and no character is lost.
+TEST_F(Dialogs, AMessageWithALongFolderStaysInsideTheEditor) {
+  const std::string folder = "/home/user/" + std::string(120, 'f');
+  const std::string text = "The file \"My Mix.kds\" could not be saved (Permission denied).\n\nFolder: " + folder;
+  for (float scale : {0.5f, 1.f, 2.f}) {
+    g->Resize(875, 580, scale);
+    g->ShowMessageBox(text.c_str(), "Save preset", kMB_OK, nullptr);
+    IMessageBoxOverlay* box = g->GetMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(g->GetBounds().Contains(box->GetPanelRect())) << scale;
+    std::string joined;
+    for (int i = 0; i < box->NLines(); ++i) {
+      IRECT measured = box->GetLineRect(i);
+      const float w = g->MeasureText(box->GetLineText(), box->GetLine(i).c_str(), measured);
+      EXPECT_LE(w, box->GetLineRect(i).W() + 0.5f) << "scale " << scale << ", line " << i << ": " << box->GetLine(i);
+      EXPECT_TRUE(box->GetPanelRect().Contains(box->GetLineRect(i))) << scale;
+      joined += box->GetLine(i);
+    }
+    EXPECT_NE(joined.find(folder), std::string::npos) << scale;
+    SavePNG(("message-long-folder-" + std::to_string(scale).substr(0, 3) + ".png").c_str());
+    box->Close(kOK);
+    Ticks(1);
+  }
+}
+
 // --- File chooser
 
 class FileDialogs : public GraphicsFixture {
