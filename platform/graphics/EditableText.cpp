@@ -139,13 +139,14 @@ const std::vector<std::pair<int, float>>& EditableTextView::Offsets(const IGraph
   return mOffsets;
 }
 
-void EditableTextView::KeepCaretInView(float boxW, const EditableText& t) {
+void EditableTextView::KeepCaretInView(float boxW, const EditableText& t, EAlign align) {
   const float total = mOffsets.back().second;
   float caretX = 0.f;
   for (const auto& [pos, x] : mOffsets)
     if (pos == t.Caret()) caretX = x;
   if (total <= boxW) {
-    mScroll = 0.f;
+    // A text that fits sits where the style puts it.
+    mScroll = align == EAlign::Center ? -(boxW - total) / 2.f : align == EAlign::Far ? -(boxW - total) : 0.f;
     return;
   }
   // A quarter of the box of context beside the caret when it leaves the view.
@@ -176,7 +177,7 @@ int EditableTextView::CaretAt(const IGraphics& g, const IText& style, const IREC
 void EditableTextView::Draw(IGraphics& g, const IText& style, const IRECT& box, const EditableText& t,
                             bool caretShown) {
   const std::vector<std::pair<int, float>>& offsets = Offsets(g, style, t.Text());
-  KeepCaretInView(box.W(), t);
+  KeepCaretInView(box.W(), t, style.mAlign);
   // The characters wholly inside the box.
   int from = -1, to = 0;
   for (const auto& [pos, x] : offsets) {

@@ -55,8 +55,9 @@ class EditableText {
   int mMaxChars = 0, mMaxBytes = 0;
 };
 
-// An EditableText drawn in a one-line box: the text scrolls sideways so that the caret stays in
-// view, and only the characters wholly inside the box are drawn.
+// An EditableText drawn in a one-line box: a text that fits is placed as the style aligns it;
+// a longer one scrolls sideways so that the caret stays in view, and only the characters
+// wholly inside the box are drawn.
 class EditableTextView {
  public:
   void Draw(IGraphics& g, const IText& style, const IRECT& box, const EditableText& t, bool caretShown);
@@ -69,7 +70,7 @@ class EditableTextView {
  private:
   // Widths of the text's heads, one per character boundary.
   const std::vector<std::pair<int, float>>& Offsets(const IGraphics& g, const IText& style, const std::string& text);
-  void KeepCaretInView(float boxW, const EditableText& t);
+  void KeepCaretInView(float boxW, const EditableText& t, EAlign align);
   float mScroll = 0.f;
   std::string mMeasuredText;
   float mMeasuredSize = 0.f;

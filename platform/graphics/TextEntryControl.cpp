@@ -60,7 +60,6 @@ void ITextEntryControl::OnTick() {
 IText ITextEntryControl::FieldStyle() const {
   IText style = mStyle;
   style.mFGColor = theme::kText;
-  style.mAlign = EAlign::Near;
   style.mVAlign = EVAlign::Middle;
   return style;
 }

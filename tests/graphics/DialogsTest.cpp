@@ -83,6 +83,39 @@ TEST_F(Dialogs, TextEntryEditingKeysEscapeAndClickOutside) {
   EXPECT_TRUE(dlg.sent.empty());
 }
 
+// The value entry takes the caret and the selection from the mouse as the file chooser's name
+// does: a click between characters, Shift+click and a drag to select, a double click a word.
+TEST_F(Dialogs, TextEntryTakesCaretAndSelectionFromTheMouse) {
+  g->AttachTextEntryControl();
+  auto* knob = static_cast<Probe*>(g->AttachControl(new Probe(IRECT(20, 40, 180, 60), IColor(), kParamPercent)));
+  ITextEntryControl* te = g->GetTextEntryControl();
+  g->CreateTextEntry(*knob, IText(13.f, COLOR_WHITE), knob->GetRECT(), "1234.5 kHz", 0);
+  Ticks(1);
+  auto at = [&](int pos) { return te->GetCaretX(pos) + 0.3f; };
+  const float y = 50.f;
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int selStart, selEnd;
+  } cases[] = {
+      {"click", [&] { Click(at(2), y); }, 2, 2},
+      {"shift click", [&] { Click(at(6), y, IMouseMod(true, false, true)); }, 2, 6},
+      {"drag", [&] { Drag(at(1), y, at(4) - at(1), 0.f); }, 1, 4},
+      {"double click", [&] { DoubleClick((at(8) + at(9)) / 2.f, y); }, 7, 10},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    ASSERT_TRUE(te->IsEditing()) << c.what;
+    EXPECT_EQ(te->GetEdit().SelectionStart(), c.selStart) << c.what;
+    EXPECT_EQ(te->GetEdit().SelectionEnd(), c.selEnd) << c.what;
+  }
+  Ticks(1);
+  SavePNG("text-entry-selection.png");
+  Type("Hz");
+  EXPECT_EQ(te->GetString(), "1234.5 Hz");
+  Key(EVKey::Escape);
+}
+
 // --- Pop-up menus
 
 struct MenuFixture : GraphicsFixture {
