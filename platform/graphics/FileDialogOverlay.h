@@ -1,8 +1,9 @@
 #pragma once
 // The editor's file chooser. It lists the folders and the files with one extension (the same
 // rule as the preset list: IsListedFileName) of one folder, folders first, each sorted by name
-// in byte order, and walks the folders: into one (double click, or Enter on it), up, to the
-// home folder and to the data folder. Open: choose an existing file (click + Open, double
+// in byte order, and walks the folders: into one (double click, or Enter on it), up (the Up
+// button, Alt+Up, Backspace when opening), to the home folder (Alt+Home) and to the data
+// folder. Open: choose an existing file (click + Open, double
 // click, or Enter). Save: a name field (pre-filled and selected; edited as an EditableText;
 // the extension is added when missing; names with a path separator or starting with a dot are
 // refused) and a question before an existing file is replaced. Escape or Cancel cancels. The
