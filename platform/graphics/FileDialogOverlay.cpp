@@ -85,9 +85,11 @@ void IFileDialogOverlay::Rescan() {
       const std::string name = e->d_name;
       // Hidden entries (".", ".." among them) are not shown; links count as what they lead to.
       if (name.empty() || name[0] == '.') continue;
-      const std::string path = Join(mFolder, name);
-      if (IsFolder(path)) mFolders.push_back(name);
-      else if (IsListedFileName(name, mExt) && IsRegularFile(path)) mFiles.push_back(name);
+      // The entry's type when the file system tells it; links and the rest are looked up.
+      const bool known = e->d_type == DT_DIR || e->d_type == DT_REG;
+      const std::string path = known ? std::string() : Join(mFolder, name);
+      if (known ? e->d_type == DT_DIR : IsFolder(path)) mFolders.push_back(name);
+      else if (IsListedFileName(name, mExt) && (known || IsRegularFile(path))) mFiles.push_back(name);
     }
     closedir(d);
   } else {
