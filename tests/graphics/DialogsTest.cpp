@@ -317,6 +317,7 @@ TEST_F(Dialogs, AMessageWithALongFolderStaysInsideTheEditor) {
       joined += box->GetLine(i);
     }
     EXPECT_NE(joined.find(folder), std::string::npos) << scale;
+    Ticks(1);
     SavePNG(("message-long-folder-" + std::to_string(scale).substr(0, 3) + ".png").c_str());
     box->Close(kOK);
     Ticks(1);
