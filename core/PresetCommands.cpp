@@ -1,7 +1,19 @@
 #include "core/Varnolt.h"
 #include "platform/graphics/IGraphics.h"
+#include "platform/os/MakeFolders.h"
 
 namespace varnolt {
+
+namespace {
+
+// A save goes into its folder even when that folder, or one above it, is missing: a fresh
+// account, or the folder deleted while the editor was open.
+bool MakeFolderOf(const std::string& path, std::string& why) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 || iplug::MakeFolders(path.substr(0, slash), why);
+}
+
+}  // namespace
 
 // GUI thread: the preset menu's commands, sent only while the editor is open.
 void Varnolt::RunEditorCommand(int cmd) {
@@ -15,13 +27,15 @@ void Varnolt::RunEditorCommand(int cmd) {
     case kCmdSavePreset: {
       const std::string path = PresetMenuFilePath();
       std::string why;
-      if (!path.empty() && !SavePresetXML(*this, path, PresetNameFromPath(path), false, false, nullptr, &why))
+      if (!path.empty() && (!MakeFolderOf(path, why) ||
+                            !SavePresetXML(*this, path, PresetNameFromPath(path), false, false, nullptr, &why)))
         TellAboutFile("Save preset", path, "could not be saved (" + why + ")");
       break;
     }
     case kCmdSaveDefaultPreset: {
       std::string why;
-      if (!SaveDefaultPresetXML(*this, mPresetPath, false, false, nullptr, &why))
+      if (!MakeFolderOf(DefaultPresetFile(mPresetPath), why) ||
+          !SaveDefaultPresetXML(*this, mPresetPath, false, false, nullptr, &why))
         TellAboutFile("Save as default", DefaultPresetFile(mPresetPath), "could not be saved (" + why + ")");
       break;
     }

@@ -1,12 +1,11 @@
 #include "persistence/PluginPaths.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "persistence/WidePath.h"
+#include "platform/os/MakeFolders.h"
 #include "platform/os/RegularFile.h"
 
 namespace varnolt {
@@ -28,9 +27,8 @@ void IMPlugPaths::InitPaths(const char* formatFolder) {
 }
 
 void IMPlugPaths::CreateFolder(const std::string& path) {
-  WidePath wide(path);
-  struct stat st;
-  if (stat(wide, &st) != 0) mkdir(wide, 0755);
+  std::string unused;
+  iplug::MakeFolders(path, unused);
 }
 
 int IMPlugPaths::ReadIniInt(const char*, const char* key, int defaultValue) const {

@@ -15,7 +15,8 @@ class IMPlugPaths {
  public:
   // Constructor thread: computes both paths and creates the folders that are missing.
   void InitPaths(const char* formatFolder);
-  // Creates one folder level when nothing exists at the path; the outcome is not reported.
+  // Creates the folder and the missing folders above it (mode 0700); anything that exists is
+  // left alone. The outcome is not reported: the file operations that use it report theirs.
   static void CreateFolder(const std::string& path);
   // The last "key=<int>" line of plugin.ini, or defaultValue. The section is not looked at.
   // Anything but a regular file of at most kMaxSettingsFileBytes counts as no file.

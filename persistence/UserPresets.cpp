@@ -7,6 +7,7 @@
 
 #include "persistence/PresetStore.h"
 #include "persistence/WidePath.h"
+#include "platform/os/FileExtension.h"
 
 namespace varnolt {
 namespace {
@@ -36,7 +37,7 @@ void PresetStore::RescanUserPresets(iplug::IPlugAPIBase& plug, IXMLPreset& xml, 
   const std::vector<std::string> names = ListFolder(dataPath);
   if (names.size() < 2) return;
   for (const std::string& name : names) {
-    if (name.find(".kds") == std::string::npos) continue;
+    if (!iplug::IsListedFileName(name, "kds")) continue;
     const std::string path = dataPath + "/" + name;
     if (!IsRegularFile(path)) continue;
     std::string presetName;

@@ -143,11 +143,21 @@ void IBInfoMenuKd::SendCommand(int cmd) {
   if (GetDelegate()) GetDelegate()->SendCommandFromUI(cmd);
 }
 
-// A file address is opened only when the file is there: a missing manual shows nothing.
+// A file address is opened only when the file is there.
 void IBInfoMenuKd::OpenFile(const std::string& path) {
   struct stat st;
   iplug::IGraphics* ui = GetUI();
   if (ui && stat(path.c_str(), &st) == 0) ui->OpenURL(FileURL(path).c_str());
+}
+
+// A missing manual is said, with the place where it was looked for: the user can put it there.
+void IBInfoMenuKd::OpenManual(const std::string& path) {
+  struct stat st;
+  iplug::IGraphics* ui = GetUI();
+  if (!ui) return;
+  if (stat(path.c_str(), &st) == 0) ui->OpenURL(FileURL(path).c_str());
+  else ui->ShowMessageBox(("The manual was not found. It was looked for here:\n" + path).c_str(), "Open manual",
+                          iplug::kMB_OK);
 }
 
 void IBInfoMenuKd::OnPopupMenuSelection(IPopupMenu* menu, int) {
@@ -163,7 +173,7 @@ void IBInfoMenuKd::OnPopupMenuSelection(IPopupMenu* menu, int) {
     } else if (idx == mUpdateIdx) {
       if (mUpdateCmd >= 0) SendCommand(mUpdateCmd);
     } else if (idx == mManualIdx) {
-      if (!mDataFolder.empty()) OpenFile(mDataFolder + "/" + mPlug->GetProductName() + " manual.pdf");
+      if (!mDataFolder.empty()) OpenManual(mDataFolder + "/" + mPlug->GetProductName() + " manual.pdf");
     } else if (idx == mChangelogIdx) {
       if (iplug::IGraphics* ui = GetUI()) ui->OpenURL(mChangelogURL.c_str());
     } else if (idx == mDataFolderIdx) {

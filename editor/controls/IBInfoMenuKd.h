@@ -55,6 +55,7 @@ class IBInfoMenuKd : public iplug::IControl, public iplug::IBitmapBase {
   iplug::IPopupMenu* AddValueSubmenu(const iplug::IParam& param, int marked);
   void SendCommand(int cmd);
   void OpenFile(const std::string& path);
+  void OpenManual(const std::string& path);
 
   Varnolt* mPlug;
   int mAboutCmd, mUpdateCmd;

@@ -144,7 +144,8 @@ void IBPresetMenuKd::PromptForFile(iplug::EFileAction action, int cmdAfter, int 
                       SendCommand(cmdAfter);
                       SendCommand(secondCmdAfter);
                       SetDirty(false);
-                    });
+                    },
+                    mUserFolder);
 }
 
 void IBPresetMenuKd::OnPopupMenuSelection(IPopupMenu* menu, int) {

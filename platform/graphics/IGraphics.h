@@ -219,12 +219,14 @@ class IGraphics {
   // Boxes asked for while one is shown wait in order. Idle ticks go on meanwhile.
   EMsgBoxResult ShowMessageBox(const char* text, const char* caption, EMsgBoxType type,
                                IMsgBoxCompletionHandlerFunc completion = nullptr);
-  // The file chooser over the editor, listing the files of `folder` with extension `ext`
-  // (case ignored) and never leaving that folder. Open: an existing file is chosen. Save: a
-  // name field pre-filled with fileName, the extension added, a question before replacing a
-  // file. completion gets the full path, or an empty one when cancelled.
+  // The file chooser over the editor (see FileDialogOverlay.h), opened in `folder`, listing
+  // its folders and its files with extension `ext` (case ignored); the user may walk to other
+  // folders, to the home folder and to dataFolder (`folder` when empty). Open: an existing file
+  // is chosen. Save: a name field pre-filled with fileName, the extension added, a question
+  // before replacing a file. completion gets the full path, or an empty one when cancelled,
+  // and the chosen file's folder.
   void PromptForFile(const std::string& fileName, const std::string& folder, EFileAction action, const char* ext,
-                     IFileDialogCompletionHandlerFunc completion);
+                     IFileDialogCompletionHandlerFunc completion, const std::string& dataFolder = std::string());
   IMessageBoxOverlay* GetMessageBox() const;     // the box on screen, null when none
   IFileDialogOverlay* GetFileDialog() const;      // the file chooser on screen, null when none
   // Opens an http(s) or file address with the desktop's opener (see URLLauncher.h).

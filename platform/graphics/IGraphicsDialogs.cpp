@@ -68,7 +68,8 @@ IMessageBoxOverlay* IGraphics::GetMessageBox() const {
 }
 
 void IGraphics::PromptForFile(const std::string& fileName, const std::string& folder, EFileAction action,
-                              const char* ext, IFileDialogCompletionHandlerFunc completion) {
+                              const char* ext, IFileDialogCompletionHandlerFunc completion,
+                              const std::string& dataFolder) {
   if (mFileDialog && mFileDialog->IsShown()) {
     // One chooser at a time: a second request is answered as cancelled.
     if (completion) completion(std::string(), folder);
@@ -78,7 +79,7 @@ void IGraphics::PromptForFile(const std::string& fileName, const std::string& fo
   if (mTextEntry && mTextEntry->IsEditing()) mTextEntry->Commit();
   ReleaseMouseCapture();
   mFileDialog = std::make_unique<IFileDialogOverlay>(*this, fileName, folder, action, ext ? ext : "",
-                                                     std::move(completion));
+                                                     std::move(completion), dataFolder);
   UpdateKeyboardFocus();
 }
 

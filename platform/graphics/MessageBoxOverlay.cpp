@@ -4,11 +4,34 @@
 
 #include "platform/graphics/IGraphics.h"
 #include "platform/graphics/Theme.h"
+#include "platform/graphics/Utf8.h"
 
 namespace iplug {
 
 namespace {
 float Zoom(const IGraphics& g) { return theme::DialogZoom(g.GetDrawScale()); }
+
+// Where a line too wide for maxW is cut: after the last '/' that keeps the head within maxW
+// (a path breaks between its folders), else after the last whole character that fits; at
+// least one character.
+template <typename Width>
+size_t BreakLongWord(const std::string& line, float maxW, const Width& width) {
+  std::vector<size_t> ends;  // the byte offset after each character
+  for (int i = utf8::Next(line, 0);; i = utf8::Next(line, i)) {
+    ends.push_back(static_cast<size_t>(i));
+    if (i >= static_cast<int>(line.size())) break;
+  }
+  // The longest head that fits (the first character always goes).
+  size_t lo = 0, hi = ends.size() - 1;
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (width(line.substr(0, ends[mid])) <= maxW) lo = mid;
+    else hi = mid - 1;
+  }
+  const size_t fit = ends[lo];
+  const size_t slash = fit > 1 ? line.rfind('/', fit - 2) : std::string::npos;
+  return slash != std::string::npos && slash + 1 > fit / 2 ? slash + 1 : fit;
+}
 }  // namespace
 
 IMessageBoxOverlay::IMessageBoxOverlay(IGraphics& g, std::string text, std::string caption, EMsgBoxType type,
@@ -65,7 +88,12 @@ float IMessageBoxOverlay::LayoutAt(float z, const IRECT& area) const {
   const IText text = theme::DialogText(mGraphics.GetDialogFontID(), theme::kFontSize * z, theme::kText);
   const float maxW = std::min(480.f * z, area.W());
   const float textMaxW = maxW - 2.f * pad;
-  // Break the text at its newlines (a final one ends the last line), then wrap each paragraph at blanks.
+  auto width = [&](const std::string& s) {
+    IRECT r;
+    return mGraphics.MeasureText(text, s.c_str(), r);
+  };
+  // Break the text at its newlines (a final one ends the last line), then wrap each paragraph
+  // at blanks, and a word too long for a line (a folder path) inside the word.
   mLines.clear();
   float widest = 0.f;
   size_t start = 0;
@@ -78,14 +106,18 @@ float IMessageBoxOverlay::LayoutAt(float z, const IRECT& area) const {
     while (p <= para.size()) {
       size_t sp = para.find(' ', p);
       if (sp == std::string::npos) sp = para.size();
-      const std::string word = para.substr(p, sp - p);
+      std::string word = para.substr(p, sp - p);
       const std::string candidate = line.empty() ? word : line + " " + word;
-      IRECT r;
-      if (!line.empty() && mGraphics.MeasureText(text, candidate.c_str(), r) > textMaxW) {
+      if (line.empty() || width(candidate) <= textMaxW) {
+        line = candidate;
+      } else {
         mLines.push_back(line);
         line = word;
-      } else {
-        line = candidate;
+      }
+      while (width(line) > textMaxW) {
+        const size_t cut = BreakLongWord(line, textMaxW, width);
+        mLines.push_back(line.substr(0, cut));
+        line.erase(0, cut);
       }
       p = sp + 1;
     }

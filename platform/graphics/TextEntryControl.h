@@ -1,9 +1,11 @@
 #pragma once
 // In-editor text entry over a control's value box: the text starts selected, typing replaces
-// it, Left/Right/Home/End move, Backspace/Delete erase, Enter or a click outside confirms,
-// Escape cancels. Confirmation calls the caller's OnTextEntryCompletion.
+// it; the caret, the selection and the editing keys are those of EditableText; a click places
+// the caret (Shift extends), a drag selects, a double click selects a word. Enter or a click
+// outside confirms, Escape cancels. Confirmation calls the caller's OnTextEntryCompletion.
 #include <string>
 
+#include "platform/graphics/EditableText.h"
 #include "platform/graphics/Overlay.h"
 
 namespace iplug {
@@ -23,9 +25,12 @@ class ITextEntryControl : public IOverlay {
   void Abandon(const IControl* caller);
 
   bool IsEditing() const { return mCaller != nullptr; }
-  const std::string& GetString() const { return mText; }
-  int GetCaret() const { return mCaret; }           // byte offset
-  bool GetAllSelected() const { return mAllSelected; }
+  const std::string& GetString() const { return mEdit.Text(); }
+  const EditableText& GetEdit() const { return mEdit; }
+  int GetCaret() const { return mEdit.Caret(); }  // byte offset
+  bool GetAllSelected() const { return mEdit.AllSelected(); }
+  // The x of a character boundary as drawn (unscaled).
+  float GetCaretX(int pos) const;
 
   bool IsShown() const override { return IsEditing(); }
   // Hover still reaches the controls; clicks and keys come here while it edits.
@@ -34,22 +39,25 @@ class ITextEntryControl : public IOverlay {
   void Draw(IGraphics& g) override;
   void OnTick() override;
   bool OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  bool OnMouseDrag(float x, float y, const IMouseMod& mod) override;
+  bool OnMouseDblClick(float x, float y, const IMouseMod& mod) override;
+  bool OnMouseUp(float x, float y, const IMouseMod& mod) override;
   bool OnMouseWheel(float, float, const IMouseMod&, float) override { return true; }
   bool OnMouseOver(float, float, const IMouseMod&) override { return false; }
   bool OnKeyDown(const IKeyPress& key) override;
 
  private:
   void End();
-  int CharCount() const;
+  IText FieldStyle() const;
+  IRECT TextBox() const;
   IControl* mCaller = nullptr;
   IText mStyle;
   IRECT mBounds;
-  std::string mText;
+  EditableText mEdit;
+  mutable EditableTextView mView;
   int mValIdx = 0;
-  int mMaxLength = 0;
-  int mCaret = 0;
-  bool mAllSelected = true;
   int mBlinkTicks = 0;
+  bool mSelecting = false;  // a press in the field, until its release
 };
 
 }  // namespace iplug

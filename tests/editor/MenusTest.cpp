@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -73,7 +74,8 @@ class Menus : public testing::Test {
   }
   void TearDown() override { ClearUserFiles(); }
   void ClearUserFiles() {
-    for (const auto& e : std::filesystem::directory_iterator(ed.plug->DataPath()))
+    std::error_code missing;
+    for (const auto& e : std::filesystem::directory_iterator(ed.plug->DataPath(), missing))
       if (e.path().extension() == ".kds" || e.path().extension() == ".pdf") std::filesystem::remove(e.path());
   }
   void Tick(int n = 1) {
@@ -172,16 +174,23 @@ TEST_F(Menus, PluginMenuCommandsAndAddresses) {
   }
 }
 
-TEST_F(Menus, ManualOpensOnlyWhenItIsThere) {
+// A missing manual opens nothing and says where it was looked for.
+TEST_F(Menus, AMissingManualSaysWhereItWasLookedFor) {
+  const std::string manual = ed.plug->DataPath() + "/Varnolt manual.pdf";
   OpenInfoMenu();
   Choose({Entry(info->GetMenu(), "Open manual ...")});
   EXPECT_TRUE(urls->opened.empty());
-  EXPECT_EQ(ed.g->GetMessageBox(), nullptr);
-  std::ofstream(ed.plug->DataPath() + "/Varnolt manual.pdf") << "%PDF-1.4\n";
+  iplug::IMessageBoxOverlay* box = ed.g->GetMessageBox();
+  ASSERT_NE(box, nullptr) << "nothing said about the missing manual";
+  EXPECT_NE(box->GetText().find(manual), std::string::npos) << box->GetText();
+  box->Close(iplug::kOK);
+  Tick(2);
+  std::ofstream(manual) << "%PDF-1.4\n";
   OpenInfoMenu();
   Choose({Entry(info->GetMenu(), "Open manual ...")});
   ASSERT_EQ(urls->opened.size(), 1u);
   EXPECT_EQ(urls->opened[0], "file://" + ed.plug->DataPath() + "/Varnolt%20manual.pdf");
+  EXPECT_EQ(ed.g->GetMessageBox(), nullptr);
 }
 
 TEST_F(Menus, TooltipsToggleAndTheMarkFollows) {
@@ -330,6 +339,37 @@ TEST_F(Menus, PresetRoundTripThroughTheFilePrompt) {
   ed.g->OnMouseUp(file.MW(), file.MH(), kLeft);
   dialog->Confirm();
   EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -42.0);
+}
+
+// One rule for which files are presets: the User list and the "Load preset ..." prompt show
+// the same files.
+TEST_F(Menus, TheUserListAndTheLoadPromptShowTheSameFiles) {
+  const std::string folder = ed.plug->DataPath();
+  struct Case {
+    const char* file;
+    bool listed;
+  } cases[] = {
+      {"Plain.kds", true},    {"Upper.KDS", true},      {"Mixed.KdS", true},    {"two.dots.kds", true},
+      {"backup.kds.bak", false}, {"name.kdsx", false},  {"kds", false},         {".kds", false},
+      {".hidden.kds", false},  {"notes.txt", false},
+  };
+  std::vector<std::string> expected;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ed.plug->SavePresetXML(*ed.plug, folder + "/" + c.file, c.file, false, false, nullptr));
+    if (c.listed) expected.push_back(c.file);
+  }
+  std::filesystem::create_directory(folder + "/folder.kds");
+  std::sort(expected.begin(), expected.end());
+  OpenPresetMenu();
+  std::string userLine = "User >";
+  for (size_t i = 0; i < expected.size(); ++i) userLine += std::string(i ? " |" : "") + " " + expected[i];
+  EXPECT_EQ(Describe(preset->GetMenu()).back(), userLine);
+  Choose({Entry(preset->GetMenu(), "Load preset ...")});
+  ASSERT_NE(ed.g->GetFileDialog(), nullptr);
+  EXPECT_EQ(ed.g->GetFileDialog()->GetFiles(), expected);
+  ed.g->GetFileDialog()->CancelDialog();
+  for (const Case& c : cases) std::filesystem::remove(folder + "/" + c.file);
+  std::filesystem::remove(folder + "/folder.kds");
 }
 
 TEST_F(Menus, CancelledPromptsChangeNothing) {
@@ -512,6 +552,81 @@ TEST_F(Menus, PresetNameTurnsWhiteOnHover) {
   EXPECT_GT(brightest(), 240);
 }
 
+// A fresh account: HOME holds nothing, or XDG_DATA_HOME names folders that do not exist yet.
+struct Account {
+  const char* what;
+  bool xdgSet;  // XDG_DATA_HOME at HOME/a/b/c, else unset (HOME/.local/share)
+};
+
+class FreshAccount {
+ public:
+  explicit FreshAccount(const Account& a) {
+    for (auto& e : mSaved)
+      if (const char* v = std::getenv(e.name)) e.value = v, e.had = true;
+    char tmpl[] = "/tmp/varnolt-account-XXXXXX";
+    mHome = mkdtemp(tmpl);
+    setenv("HOME", mHome.c_str(), 1);
+    if (a.xdgSet) setenv("XDG_DATA_HOME", (mHome + "/a/b/c").c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+  }
+  ~FreshAccount() {
+    for (const auto& e : mSaved) {
+      if (e.had) setenv(e.name, e.value.c_str(), 1);
+      else unsetenv(e.name);
+    }
+    std::filesystem::remove_all(mHome);
+  }
+
+ protected:
+  std::string mHome;
+
+ private:
+  struct Saved {
+    const char* name;
+    std::string value;
+    bool had = false;
+  } mSaved[2] = {{"HOME", ""}, {"XDG_DATA_HOME", ""}};
+};
+
+class MenusInAFreshAccount : public FreshAccount, public Menus, public testing::WithParamInterface<Account> {
+ protected:
+  MenusInAFreshAccount() : FreshAccount(GetParam()) {}
+};
+
+// "Save preset ..." and "Save as default" make the folders they need, each new level for the
+// user alone, also after the folders went away while the editor was open.
+TEST_P(MenusInAFreshAccount, SavingMakesTheMissingFolders) {
+  const std::string data = ed.plug->DataPath();
+  const std::string top = mHome + (GetParam().xdgSet ? "/a" : "/.local");
+  ASSERT_EQ(data, (GetParam().xdgSet ? mHome + "/a/b/c" : mHome + "/.local/share") + "/Varnolt");
+  auto saveBoth = [&](const char* when) {
+    OpenPresetMenu();
+    Choose({Entry(preset->GetMenu(), "Save preset ...")});
+    ASSERT_NE(ed.g->GetFileDialog(), nullptr) << when;
+    Type("Fresh");
+    ed.g->GetFileDialog()->Confirm();
+    OpenPresetMenu();
+    Choose({Entry(preset->GetMenu(), "Save as default")});
+    Tick(2);
+    iplug::IMessageBoxOverlay* box = ed.g->GetMessageBox();
+    EXPECT_EQ(box, nullptr) << when << ": " << (box ? box->GetText() : "");
+    if (box) box->Close(iplug::kOK);
+    EXPECT_TRUE(std::filesystem::is_regular_file(data + "/Fresh.kds")) << when;
+    EXPECT_TRUE(std::filesystem::is_regular_file(ed.plug->PresetPath() + "/default.kds")) << when;
+    for (std::string level = ed.plug->PresetPath(); level.size() >= top.size(); level.erase(level.rfind('/'))) {
+      struct stat st {};
+      ASSERT_EQ(stat(level.c_str(), &st), 0) << when << ": " << level;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << when << ": " << level;
+    }
+  };
+  saveBoth("with the editor opened in a fresh account");
+  std::filesystem::remove_all(top);
+  saveBoth("after the folders were deleted with the editor open");
+}
+
+INSTANTIATE_TEST_SUITE_P(Accounts, MenusInAFreshAccount,
+                         testing::Values(Account{"HomeOnly", false}, Account{"NestedXdgDataHome", true}),
+                         [](const testing::TestParamInfo<Account>& i) { return std::string(i.param.what); });
 
 // The changelog and the version-check page are pages of one site: the maker's.
 TEST(PluginMenuAddresses, ChangelogAndVersionCheckOnOneSite) {

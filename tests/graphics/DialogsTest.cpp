@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "GraphicsFixture.h"
 #include "Probe.h"
@@ -79,6 +81,39 @@ TEST_F(Dialogs, TextEntryEditingKeysEscapeAndClickOutside) {
   Type("abc");
   Key(EVKey::Enter);
   EXPECT_TRUE(dlg.sent.empty());
+}
+
+// The value entry takes the caret and the selection from the mouse as the file chooser's name
+// does: a click between characters, Shift+click and a drag to select, a double click a word.
+TEST_F(Dialogs, TextEntryTakesCaretAndSelectionFromTheMouse) {
+  g->AttachTextEntryControl();
+  auto* knob = static_cast<Probe*>(g->AttachControl(new Probe(IRECT(20, 40, 180, 60), IColor(), kParamPercent)));
+  ITextEntryControl* te = g->GetTextEntryControl();
+  g->CreateTextEntry(*knob, IText(13.f, COLOR_WHITE), knob->GetRECT(), "1234.5 kHz", 0);
+  Ticks(1);
+  auto at = [&](int pos) { return te->GetCaretX(pos) + 0.3f; };
+  const float y = 50.f;
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int selStart, selEnd;
+  } cases[] = {
+      {"click", [&] { Click(at(2), y); }, 2, 2},
+      {"shift click", [&] { Click(at(6), y, IMouseMod(true, false, true)); }, 2, 6},
+      {"drag", [&] { Drag(at(1), y, at(4) - at(1), 0.f); }, 1, 4},
+      {"double click", [&] { DoubleClick((at(8) + at(9)) / 2.f, y); }, 7, 10},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    ASSERT_TRUE(te->IsEditing()) << c.what;
+    EXPECT_EQ(te->GetEdit().SelectionStart(), c.selStart) << c.what;
+    EXPECT_EQ(te->GetEdit().SelectionEnd(), c.selEnd) << c.what;
+  }
+  Ticks(1);
+  SavePNG("text-entry-selection.png");
+  Type("Hz");
+  EXPECT_EQ(te->GetString(), "1234.5 Hz");
+  Key(EVKey::Escape);
 }
 
 // --- Pop-up menus
@@ -262,6 +297,33 @@ TEST_F(Dialogs, MessageBoxIsNotBlockingAndAnswersOnce) {
   EXPECT_EQ(under->Count("down"), 1);
 }
 
+// A folder path longer than a line (no blank to wrap at) is broken inside: every line stays in
+// the box and the box in the editor, at every draw scale, and no character is lost.
+TEST_F(Dialogs, AMessageWithALongFolderStaysInsideTheEditor) {
+  const std::string folder = "/home/user/" + std::string(120, 'f');
+  const std::string text = "The file \"My Mix.kds\" could not be saved (Permission denied).\n\nFolder: " + folder;
+  for (float scale : {0.5f, 1.f, 2.f}) {
+    g->Resize(875, 580, scale);
+    g->ShowMessageBox(text.c_str(), "Save preset", kMB_OK, nullptr);
+    IMessageBoxOverlay* box = g->GetMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(g->GetBounds().Contains(box->GetPanelRect())) << scale;
+    std::string joined;
+    for (int i = 0; i < box->NLines(); ++i) {
+      IRECT measured = box->GetLineRect(i);
+      const float w = g->MeasureText(box->GetLineText(), box->GetLine(i).c_str(), measured);
+      EXPECT_LE(w, box->GetLineRect(i).W() + 0.5f) << "scale " << scale << ", line " << i << ": " << box->GetLine(i);
+      EXPECT_TRUE(box->GetPanelRect().Contains(box->GetLineRect(i))) << scale;
+      joined += box->GetLine(i);
+    }
+    EXPECT_NE(joined.find(folder), std::string::npos) << scale;
+    Ticks(1);
+    SavePNG(("message-long-folder-" + std::to_string(scale).substr(0, 3) + ".png").c_str());
+    box->Close(kOK);
+    Ticks(1);
+  }
+}
+
 // --- File chooser
 
 class FileDialogs : public GraphicsFixture {
@@ -289,10 +351,11 @@ class FileDialogs : public GraphicsFixture {
   std::vector<std::string> results;
 };
 
-TEST_F(FileDialogs, OpenListsOneFolderByExtensionInByteOrder) {
+TEST_F(FileDialogs, OpenListsFoldersThenFilesByExtensionInByteOrder) {
   Prompt(EFileAction::Open);
   IFileDialogOverlay* fd = g->GetFileDialog();
   ASSERT_NE(fd, nullptr);
+  EXPECT_EQ(fd->GetFolders(), std::vector<std::string>{"dir.kds"});
   EXPECT_EQ(fd->GetFiles(), (std::vector<std::string>{"A.KDS", "Zed preset.kds", "b.kds"}));
   ClickRect(fd->GetConfirmButtonRect());  // nothing chosen yet
   EXPECT_TRUE(results.empty());
@@ -308,6 +371,7 @@ TEST_F(FileDialogs, OpenListsOneFolderByExtensionInByteOrder) {
   EXPECT_EQ(results.back(), folder + "/Zed preset.kds");
 
   Prompt(EFileAction::Open);
+  Key(EVKey::Down);  // the folder
   Key(EVKey::Down);
   Key(EVKey::Enter);
   EXPECT_EQ(results.back(), folder + "/A.KDS");
@@ -315,6 +379,118 @@ TEST_F(FileDialogs, OpenListsOneFolderByExtensionInByteOrder) {
   Prompt(EFileAction::Open);
   Key(EVKey::Escape);
   EXPECT_EQ(results.back(), "");
+}
+
+// The chooser walks: into a folder, up, home and to the data folder, by buttons, clicks and
+// keys; a file is chosen in the folder walked to, and that folder is answered with it.
+TEST_F(FileDialogs, WalksIntoUpHomeAndToTheDataFolder) {
+  const std::string home = folder + "/home";
+  const std::string sent = home + "/from a colleague";
+  std::filesystem::create_directories(sent + "/older");
+  std::ofstream(sent + "/Interview.KDS") << "x";
+  std::ofstream(home + "/notes.txt") << "x";
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  setenv("HOME", home.c_str(), 1);
+  std::string answeredFolder;
+  auto open = [&](EFileAction action) {
+    g->PromptForFile("", folder, action, "kds", [&](const std::string& path, const std::string& dir) {
+      results.push_back(path);
+      answeredFolder = dir;
+    }, folder);
+  };
+  open(EFileAction::Open);
+  IFileDialogOverlay* fd = g->GetFileDialog();
+  ASSERT_NE(fd, nullptr);
+  auto folderRow = [&](const std::string& name) {
+    for (int i = 0; i < static_cast<int>(fd->GetFolders().size()); ++i)
+      if (fd->GetFolders()[i] == name) return fd->GetFolderRect(i);
+    ADD_FAILURE() << "no folder " << name << " in " << fd->GetFolder();
+    return IRECT();
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string folderAfter;
+    std::vector<std::string> folders, files;
+  } steps[] = {
+      {"Home button", [&] { ClickRect(fd->GetHomeButtonRect()); }, home, {"from a colleague"}, {}},
+      {"double click on a folder", [&] { const IRECT r = folderRow("from a colleague"); DoubleClick(r.MW(), r.MH()); },
+       sent, {"older"}, {"Interview.KDS"}},
+      {"Enter on a selected folder", [&] { Key(EVKey::Down); Key(EVKey::Enter); }, sent + "/older", {}, {}},
+      {"Up button", [&] { ClickRect(fd->GetUpButtonRect()); }, sent, {"older"}, {"Interview.KDS"}},
+      {"Backspace", [&] { Key(EVKey::Backspace); }, home, {"from a colleague"}, {}},
+      {"Data folder button", [&] { ClickRect(fd->GetDataButtonRect()); }, folder, {"dir.kds", "home"},
+       {"A.KDS", "Zed preset.kds", "b.kds"}},
+      {"Alt+Up", [&] { g->OnKeyDown(0, 0, IKeyPress(EVKey::Up, "", false, false, true)); },
+       folder.substr(0, folder.rfind('/')), {}, {}},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    ASSERT_EQ(g->GetFileDialog(), fd) << s.what;
+    EXPECT_EQ(fd->GetFolder(), s.folderAfter) << s.what;
+    if (s.what != std::string("Alt+Up")) {  // the system's temporary folder holds what it holds
+      EXPECT_EQ(fd->GetFolders(), s.folders) << s.what;
+      EXPECT_EQ(fd->GetFiles(), s.files) << s.what;
+    }
+  }
+  // Up selects the folder it came from; a file chosen in a walked-to folder comes with it.
+  EXPECT_EQ(fd->GetSelectedRow() >= 0 ? fd->GetFolders()[fd->GetSelectedRow()] : "",
+            folder.substr(folder.rfind('/') + 1));
+  ClickRect(fd->GetHomeButtonRect());
+  DoubleClick(folderRow("from a colleague").MW(), folderRow("from a colleague").MH());
+  const IRECT file = fd->GetFileRect(0);
+  DoubleClick(file.MW(), file.MH());
+  EXPECT_EQ(results, std::vector<std::string>{sent + "/Interview.KDS"});
+  EXPECT_EQ(answeredFolder, sent);
+
+  // Save walks too, and saves where it went; cancelling answers the folder it started in.
+  open(EFileAction::Save);
+  fd = g->GetFileDialog();
+  ClickRect(fd->GetHomeButtonRect());
+  Type("Mine");
+  Key(EVKey::Enter);
+  EXPECT_EQ(results.back(), home + "/Mine.kds");
+  open(EFileAction::Save);
+  fd = g->GetFileDialog();
+  ClickRect(fd->GetHomeButtonRect());
+  Key(EVKey::Escape);
+  EXPECT_EQ(results.back(), "");
+  EXPECT_EQ(answeredFolder, folder);
+  setenv("HOME", savedHome.c_str(), 1);
+}
+
+// The name field is edited with the mouse as text fields are: a click puts the caret between
+// the characters it falls between, Shift+click and a drag select, a double click selects a word.
+TEST_F(FileDialogs, TheNameFieldTakesCaretAndSelectionFromTheMouse) {
+  Prompt(EFileAction::Save, "Talk show 3");
+  IFileDialogOverlay* fd = g->GetFileDialog();
+  ASSERT_NE(fd, nullptr);
+  const IRECT field = fd->GetNameFieldRect();
+  Ticks(1);  // drawn once: the text laid out in its field
+  auto between = [&](int a, int b) { return (fd->GetNameCaretX(a) + fd->GetNameCaretX(b)) / 2.f; };
+  auto at = [&](int pos) { return fd->GetNameCaretX(pos) + 0.3f; };
+  const float y = field.MH();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    int selStart, selEnd;
+  } cases[] = {
+      {"click", [&] { Click(at(5), y); }, 5, 5},
+      {"shift click", [&] { Click(at(9), y, IMouseMod(true, false, true)); }, 5, 9},
+      {"drag", [&] { Drag(at(1), y, at(4) - at(1), 0.f); }, 1, 4},
+      {"double click", [&] { DoubleClick(between(6, 7), y); }, 5, 9},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    EXPECT_EQ(fd->GetNameEdit().SelectionStart(), c.selStart) << c.what;
+    EXPECT_EQ(fd->GetNameEdit().SelectionEnd(), c.selEnd) << c.what;
+  }
+  Type("radio");  // replaces the word
+  Key(EVKey::Home);
+  Key(EVKey::Delete);
+  EXPECT_EQ(fd->GetNameField(), "alk radio 3");
+  Key(EVKey::Escape);
 }
 
 TEST_F(FileDialogs, SaveAddsTheExtensionAndAsksBeforeReplacing) {

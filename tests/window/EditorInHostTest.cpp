@@ -324,6 +324,51 @@ TEST_P(EditorInHost, TypedCharactersBeyondLatin1ReachTheSavePrompt) {
   std::filesystem::remove(file);
 }
 
+// The save prompt's name is edited at a caret, as a user types it in a real window: Home, End,
+// the arrows, Shift with the arrows to select, Delete forwards and Backspace backwards.
+TEST_P(EditorInHost, TheSavePromptsNameIsEditedAtTheCaret) {
+  const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Varnolt";
+  auto inst = Instance(*mModule);
+  ASSERT_TRUE(inst);
+  EditorSession s;
+  ASSERT_TRUE(Opens(s, *inst));
+  ASSERT_TRUE(ShowsPicture(s));
+  Move(450, 25);
+  Button(true);
+  Button(false);
+  for (int i = 0; i < 5; ++i) s.RunTick();
+  for (int i = 0; i < 4; ++i) Key(XK_Down);
+  Key(XK_Return);
+  const Window hostFocus = Focus();
+  ASSERT_TRUE(RunUntil(s, [&] { return Focus() != hostFocus; })) << "the save prompt took no keys";
+  const KeyCode shift = XKeysymToKeycode(mUser, XK_Shift_L);
+  auto shifted = [&](KeySym sym) {
+    XTestFakeKeyEvent(mUser, shift, True, 0);
+    Key(sym);
+    XTestFakeKeyEvent(mUser, shift, False, 0);
+    XSync(mUser, False);
+  };
+  struct Step {
+    std::function<void()> keys;
+    const char* name;  // the name after the step
+  } steps[] = {
+      {[&] { for (KeySym k : {XK_a, XK_b, XK_c, XK_d, XK_e, XK_f}) Key(k); }, "abcdef"},
+      {[&] { Key(XK_Home); Key(XK_Right); Key(XK_Right); shifted(XK_Right); shifted(XK_Right); Key(XK_x); }, "abxef"},
+      {[&] { Key(XK_End); Key(XK_Left); Key(XK_Delete); }, "abxe"},
+      {[&] { Key(XK_Home); Key(XK_Delete); Key(XK_BackSpace); }, "bxe"},
+      {[&] { Key(XK_End); Key(XK_BackSpace); shifted(XK_Home); Key(XK_Left); Key(XK_m); }, "mbx"},
+  };
+  for (const Step& step : steps) step.keys();
+  Key(XK_Return);
+  const std::string file = folder + "/" + steps[4].name + ".kds";
+  const bool saved = RunUntil(s, [&] { return std::filesystem::exists(file); });
+  std::string found;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) found += " \"" + e.path().filename().string() + "\"";
+  EXPECT_TRUE(saved) << "no " << file << "; the folder holds" << found;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.path().extension() == ".kds") std::filesystem::remove(e.path());
+}
+
 // `cmake --install` into a fresh home, then "Open manual ..." in the installed plug-in's menu:
 // the address it opens (through xdg-open, here a stand-in that writes it down) is the installed
 // manual.

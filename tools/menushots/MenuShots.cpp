@@ -1,7 +1,9 @@
 // varnolt-menushots: the editor's dialogs as a user sees them, drawn off-screen.
 //   varnolt-menushots OUTDIR [--scale S]
 // Writes OUTDIR/plugin-menu.png (with the "Fixed GUI Scale" submenu open), preset-menu.png
-// (with the factory list open), save-prompt.png and about-box.png.
+// (with the factory list open), save-prompt.png, load-prompt.png, manual-missing.png (the
+// message of "Open manual ..." without a manual) and about-box.png. The prompts show the data
+// folder of the environment (XDG_DATA_HOME): point it at a folder made for the pictures.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -128,6 +130,23 @@ int main(int argc, char** argv) {
       ed.g->OnKeyDown(450, 25, iplug::IKeyPress::Char(ch));
     ed.Tick(3);
     ok &= ed.Save(out + "/save-prompt.png");
+  }
+  {  // The load prompt, the first entry chosen.
+    Editor ed(scale);
+    const auto* menu = ed.Find<IBPresetMenuKd>(kCtrlTagPresetMenu);
+    ed.Click(450, 25);
+    ed.ChooseIn(0, EntryOf(menu->GetMenu(), "Load preset ..."));
+    ed.g->OnKeyDown(450, 25, iplug::IKeyPress(iplug::EVKey::Down));
+    ed.Tick(3);
+    ok &= ed.Save(out + "/load-prompt.png");
+  }
+  {  // "Open manual ..." where there is no manual.
+    Editor ed(scale);
+    const iplug::IRECT button = ed.g->GetControlWithTag(kCtrlTagPluginMenu)->GetRECT();
+    ed.Click(button.MW(), button.MH());
+    const auto* menu = ed.Find<IBInfoMenuKd>(kCtrlTagPluginMenu);
+    ed.ChooseIn(0, EntryOf(menu->GetMenu(), "Open manual ..."));
+    ok &= ed.Save(out + "/manual-missing.png");
   }
   {  // The About box.
     Editor ed(scale);

@@ -48,13 +48,56 @@ TEST(PluginPaths, CreatesTheDataAndFormatFolders) {
   EXPECT_TRUE(fs::is_directory(home / "Varnolt" / "VST2"));
 }
 
-TEST(PluginPaths, CreatesOneLevelOnly) {
-  fs::path home = FreshDir("paths-missing") / "not-there";
-  ScopedDataHome scope(home);
-  IMPlugPaths paths;
-  paths.InitPaths("AAX");
-  EXPECT_FALSE(fs::exists(home));
-  EXPECT_EQ(paths.ReadIniInt("GUI", "HasUI", 1), 1);
+// A fresh account has no data folder at all: every missing level is made, for the user alone;
+// levels that exist keep their mode.
+TEST(PluginPaths, MakesEveryMissingLevelForTheUserAlone) {
+  struct Case {
+    const char* what;
+    const char* existing;  // under the fresh folder, made with mode 0755 beforehand ("" none)
+    const char* dataHome;  // under the fresh folder
+  } cases[] = {
+      {"nested, nothing there", "", "a/b/c"},
+      {"nested, the top there", "a", "a/b/c"},
+      {"one level missing", "a/b/c", "a/b/c"},
+  };
+  for (const Case& c : cases) {
+    const fs::path root = FreshDir("paths-missing");
+    if (*c.existing) {
+      fs::create_directories(root / c.existing);
+      for (fs::path p = root / c.existing; p != root; p = p.parent_path()) chmod(p.c_str(), 0755);
+    }
+    ScopedDataHome scope(root / c.dataHome);
+    IMPlugPaths paths;
+    paths.InitPaths("AAX");
+    EXPECT_TRUE(fs::is_directory(root / c.dataHome / "Varnolt" / "AAX")) << c.what;
+    for (fs::path p = root / c.dataHome / "Varnolt" / "AAX"; p != root; p = p.parent_path()) {
+      const bool existed = *c.existing && fs::path(c.existing).string().rfind(fs::relative(p, root).string(), 0) == 0;
+      struct stat st {};
+      ASSERT_EQ(stat(p.c_str(), &st), 0) << c.what << ": " << p;
+      EXPECT_EQ(st.st_mode & 0777, existed ? 0755u : 0700u) << c.what << ": " << p;
+    }
+    EXPECT_EQ(paths.ReadIniInt("GUI", "HasUI", 1), 1);
+  }
+}
+
+// Without XDG_DATA_HOME (or with a relative one, which the convention says to ignore) the data
+// lives under HOME/.local/share, made when the account has none.
+TEST(PluginPaths, AFreshHomeGetsItsLocalShare) {
+  const fs::path home = FreshDir("paths-home");
+  const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+  const std::string oldData = getenv("XDG_DATA_HOME");
+  setenv("HOME", home.c_str(), 1);
+  for (const char* dataHome : {static_cast<const char*>(nullptr), "relative/data"}) {
+    fs::remove_all(home / ".local");
+    if (dataHome) setenv("XDG_DATA_HOME", dataHome, 1);
+    else unsetenv("XDG_DATA_HOME");
+    IMPlugPaths paths;
+    paths.InitPaths("VST3");
+    EXPECT_EQ(paths.mPresetPath, (home / ".local/share/Varnolt/VST3").string());
+    EXPECT_TRUE(fs::is_directory(paths.mPresetPath)) << (dataHome ? dataHome : "unset");
+  }
+  setenv("HOME", oldHome.c_str(), 1);
+  setenv("XDG_DATA_HOME", oldData.c_str(), 1);
 }
 
 TEST(PluginPaths, AFileInTheWayIsLeftAlone) {

@@ -169,13 +169,13 @@ TEST_F(PresetStoreTest, UserPresetsListedInByteOrderByTheFileNameRules) {
   plug->mPresetStore.mUserPresets.push_back(std::make_unique<iplug::IPreset>());  // from an earlier scan
   plug->RescanUserPresets();
   EXPECT_EQ(Names(plug->mPresetStore.mUserPresets),
-            (std::vector<std::string>{"dot", "A", "Z", "a", "b", "backup", "K\xC3\xB6ln", "more letters"}));
+            (std::vector<std::string>{"A", "Z", "a", "b", "K\xC3\xB6ln", "upper case extension"}));
 
   auto target = MakeTestPlug();
   HostSets(*target, kPluginMode, 2);
   HostSets(*target, kMixMode, kMixModePrio);
   target->RescanUserPresets();
-  target->RecallUserPreset(1);
+  target->RecallUserPreset(0);
   EXPECT_DOUBLE_EQ(target->GetParam(kNoiseGate_db)->Value(), -12.0);
   EXPECT_EQ(target->GetParam(kMixMode)->Int(), kMixModeAutoBal);  // not in the file: its default
   EXPECT_EQ(target->GetParam(kPluginMode)->Int(), 2);
