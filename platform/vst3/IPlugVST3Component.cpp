@@ -152,8 +152,15 @@ tresult PLUGIN_API IPlugVST3Component::getState(IBStream* stream) {
   return kResultOk;
 }
 
+tresult PLUGIN_API IPlugVST3Component::setComponentState(IBStream*) {
+  HostCallScope call;
+  mInStateLoad = true;
+  return kResultOk;
+}
+
 tresult PLUGIN_API IPlugVST3Component::setState(IBStream* stream) {
   HostCallScope call;
+  mInStateLoad = true;
   if (!stream) return kInvalidArgument;
   try {
     IByteChunk chunk;
@@ -223,6 +230,7 @@ tresult PLUGIN_API IPlugVST3Component::process(sv::ProcessData& data) {
     mProcessor.SkipAudio(data);  // a set-up call runs meanwhile
   }
   mOutputChanges = nullptr;
+  mInStateLoad = false;  // the host runs its audio again: a state load before is over
   mPlug->Threads().LeaveAudio();
   return kResultOk;
 }
@@ -377,10 +385,11 @@ void IPlugVST3Component::Idle() {
 
 void IPlugVST3Component::IdleFromHostCall() {
   // Without a run loop, the host's display calls on its UI thread that are not nested in
-  // another host call are the safe points; its state, program and parameter-value calls never
-  // are (a host may hold its locks around them).
+  // another host call are the safe points, outside a state load; its state, program and
+  // parameter-value calls never are (a host may hold its locks around them).
   if (!mPlug->Threads().InOutermostUICall()) return;
   if (!mRunLoop) TakeRunLoop(ComponentHandler());
+  if (!mRunLoop && mInStateLoad) return;
   if (mRunLoop) return;
   if (mIdleDrivenByView) {
     ServeHandOvers();

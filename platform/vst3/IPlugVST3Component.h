@@ -50,8 +50,11 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
 
   // --- IComponent (host main thread; the state calls allocate, none waits on the audio thread)
   Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+  // One override serves IComponent's and IEditController's setState and getState alike.
   Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+  // The controller's copy of the component state: the same object, nothing to copy.
+  Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
 
   // --- IAudioProcessor: set-up calls on the host main thread with processing off (they may
   // allocate and take the reset lock; one that comes while a block runs waits for its end, and
@@ -132,6 +135,11 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   // (kWantOpen / kWantClose bits; at sending, opens go first, then the edits, then closes).
   Flag mLatencyPending;
   Flag mValuesPending;
+  // A host's state load, and whatever it reads back after it (values, their display texts),
+  // may run under the host's locks: the display calls of a host without a run loop send
+  // nothing from the load on until the host runs an audio block again (Ardour keeps the audio
+  // out for the whole load, and reads every changed value back inside it).
+  Relaxed<bool> mInStateLoad{false};
   ParamHandOver mEditsWanted;
   Flag mEditsPending;
   enum : uint8_t { kWantOpen = 1, kWantClose = 2 };

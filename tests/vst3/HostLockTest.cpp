@@ -49,11 +49,13 @@ class Instance {
 
   double PreDelayNormalized(int mode) { return mComp->Plug().GetParam(varnolt::kPreDelay_mode)->ToNormalized(mode); }
 
-  // One audio block that carries a host parameter change, as the host's queue delivers it.
+  // One audio block that carries a host parameter change, as the host's queue delivers it
+  // (none for a paramIdx below 0).
   void ProcessChange(int paramIdx, double normalized) {
     host::vst3::ParameterChanges changes;
     int32 queueIdx = 0, pointIdx = 0;
-    changes.addParameterData(static_cast<sv::ParamID>(paramIdx), queueIdx)->addPoint(0, normalized, pointIdx);
+    if (paramIdx >= 0)
+      changes.addParameterData(static_cast<sv::ParamID>(paramIdx), queueIdx)->addPoint(0, normalized, pointIdx);
     std::vector<float> in[2], out[2];
     for (int c = 0; c < 2; ++c) in[c].assign(64, 0.f), out[c].assign(64, 0.f);
     float* inPtrs[2] = {in[0].data(), in[1].data()};
@@ -73,12 +75,15 @@ class Instance {
   }
 
   // The host's next safe moment on its UI thread: its run loop's timer where it has one, else
-  // a parameter read for its display that is not part of another call (Ardour's get_parameter).
+  // (its audio running again) a parameter read for its display that is not part of another
+  // call (Ardour's get_parameter).
   void SafePoint() {
-    if (mApp.NumTimers() > 0)
+    if (mApp.NumTimers() > 0) {
       mApp.RunTimers();
-    else
+    } else {
+      ProcessChange(-1, 0.0);
       mComp->normalizedParamToPlain(varnolt::kPreDelay_mode, 0.0);
+    }
   }
 
  private:
@@ -139,9 +144,14 @@ TEST_P(HostLock, NoHandlerCallUnderTheHostsLockAndTheLatencyArrivesAtTheNextSafe
   const std::vector<uint8> after = StateWithPreDelay(c.after);
   switch (c.entry) {
     case Entry::kSetState:
+      // Ardour's preset load: both states, then every value read back, and each changed one
+      // shown (its display conversion), all under the lock.
       host.Locked("setState", [&] {
-        host::vst3::MemoryStream s(after);
+        host::vst3::MemoryStream s(after), c(after);
         EXPECT_EQ(inst->setState(&s), kResultOk);
+        inst->setComponentState(&c);
+        for (int i = 0; i < inst->getParameterCount(); ++i)
+          inst->normalizedParamToPlain(i, inst->getParamNormalized(i));
       });
       break;
     case Entry::kSetComponentState:
