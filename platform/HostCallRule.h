@@ -13,7 +13,8 @@ namespace iplug {
 
 // Marks a call between host and plug-in on the calling thread for its duration: each host entry
 // point into the plug-in, and each call the plug-in makes to its host (so a host call made back
-// into the plug-in from inside one counts as nested). Any thread; never allocates or waits.
+// into the plug-in from inside one counts as nested). Never on the audio thread: a thread's
+// first touch of a loaded library's thread-local storage may allocate. Never waits.
 class HostCallScope {
  public:
   HostCallScope() noexcept { ++tDepth; }
@@ -45,6 +46,7 @@ class HostThreads {
   bool OnEditorThread() const noexcept { return Is(mEditor); }
 
   // The rule: the plug-in may call its host now (the host's UI thread, outside every host call).
+  // The thread checks come first, so the audio thread never reads the call depth.
   bool MayCallHost() const noexcept { return OnUIThread() && !OnAudioThread() && HostCallScope::Depth() == 0; }
   // Inside a host entry point that may send what is queued: on the UI thread and not nested in
   // another host call (the entry point's own scope is the only one).

@@ -219,7 +219,8 @@ tresult PLUGIN_API IPlugVST3Component::setupProcessing(sv::ProcessSetup& setup) 
 }
 
 tresult PLUGIN_API IPlugVST3Component::process(sv::ProcessData& data) {
-  HostCallScope call;
+  // No HostCallScope here: the audio thread never calls the handler, and its first touch of a
+  // loaded library's thread-local storage may allocate.
   mPlug->Threads().EnterAudio();
   mOutputChanges = data.outputParameterChanges;
   if (mGuard.TryBeginBlock()) {
