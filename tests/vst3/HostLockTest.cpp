@@ -147,9 +147,9 @@ TEST_P(HostLock, NoHandlerCallUnderTheHostsLockAndTheLatencyArrivesAtTheNextSafe
       // Ardour's preset load: both states, then every value read back, and each changed one
       // shown (its display conversion), all under the lock.
       host.Locked("setState", [&] {
-        host::vst3::MemoryStream s(after), c(after);
+        host::vst3::MemoryStream s(after), controllerCopy(after);
         EXPECT_EQ(inst->setState(&s), kResultOk);
-        inst->setComponentState(&c);
+        inst->setComponentState(&controllerCopy);
         for (int i = 0; i < inst->getParameterCount(); ++i)
           inst->normalizedParamToPlain(i, inst->getParamNormalized(i));
       });
