@@ -60,7 +60,7 @@ void IPlugAPIBase::ServeHandedOverValues(IGraphics& ui) {
 
 void IPlugAPIBase::SetUI(IGraphics* ui) {
   mUI = ui;
-  mUIThread.store(ui ? std::this_thread::get_id() : std::thread::id{}, std::memory_order_release);
+  mThreads.SetEditorThread(ui != nullptr);
 }
 
 void IPlugAPIBase::InformHostOfParamChange(int paramIdx, double normalizedValue) {

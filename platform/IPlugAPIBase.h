@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/HostCallRule.h"
 #include "platform/IByteChunk.h"
 #include "platform/IHostLink.h"
 #include "platform/IParam.h"
@@ -126,6 +127,9 @@ class IPlugAPIBase : public IEditorDelegate {
   int GetHostVersion(bool decimal) const;
   void SetHostLink(IHostLink* link) { mHostLink = link; }
   IHostLink* GetHostLink() const { return mHostLink; }
+  // Which thread the caller is on, and whether it may call the host back now.
+  HostThreads& Threads() { return mThreads; }
+  const HostThreads& Threads() const { return mThreads; }
 
   // --- Editor delegate
   bool HasUI() const { return mHasUI; }
@@ -156,7 +160,7 @@ class IPlugAPIBase : public IEditorDelegate {
   // editor's thread.
   void SetUI(IGraphics* ui);
   // Whether the calling thread is the open editor's.
-  bool OnEditorThread() const { return mUIThread.load(std::memory_order_acquire) == std::this_thread::get_id(); }
+  bool OnEditorThread() const { return mThreads.OnEditorThread(); }
 
  private:
   Config mConfig;
@@ -174,7 +178,7 @@ class IPlugAPIBase : public IEditorDelegate {
   int mHostVersion = 0;
   IHostLink* mHostLink = nullptr;
   IGraphics* mUI = nullptr;  // written and read on the editor's thread only
-  std::atomic<std::thread::id> mUIThread{};
+  HostThreads mThreads;
   ParamHandOver mHandOver;
 };
 

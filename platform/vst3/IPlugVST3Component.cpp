@@ -30,13 +30,15 @@ tresult PLUGIN_API IdleTimer::queryInterface(const TUID iid, void** obj) {
 }
 
 IPlugVST3Component::IPlugVST3Component(std::unique_ptr<IPlugFormatBase> plug)
-    : mPlug(std::move(plug)), mProcessor(*mPlug) {
+    : mPlug(std::move(plug)), mProcessor(*mPlug), mEditsWanted(mPlug->NParams()) {
   const int n = mPlug->NParams();
   mGestureOpen.reset(new std::atomic<bool>[n]);
-  mGestureWanted.reset(new std::atomic<int8_t>[n]);
+  mGestureWanted.reset(new std::atomic<uint8_t>[n]);
+  mGestureTaken.reset(new uint8_t[n]);
   for (int i = 0; i < n; ++i) {
     mGestureOpen[i] = false;
-    mGestureWanted[i] = kGestureNone;
+    mGestureWanted[i] = 0;
+    mGestureTaken[i] = 0;
   }
   mPlug->SetHostLink(this);
 }
@@ -58,7 +60,10 @@ void IPlugVST3Component::SetFactoryContext(FUnknown* context) {
 }
 
 tresult PLUGIN_API IPlugVST3Component::initialize(FUnknown* context) {
+  HostCallScope call;
   if (SingleComponentEffect::initialize(context) != kResultOk) return kResultFalse;
+  // The host sets its instances up on its UI thread: the thread its handler calls belong to.
+  mPlug->Threads().SetUIThread();
   try {
     mProcessor.SetupBuses(*this);
     if (mPlug->GetHost() == kHostUninit && context) {
@@ -73,7 +78,6 @@ tresult PLUGIN_API IPlugVST3Component::initialize(FUnknown* context) {
       }
     }
     mPlug->OnParamReset(kReset);
-    mGuiThread = std::this_thread::get_id();
     // The host's GUI run loop, where it offers one, drives the idle work every 20 ms.
     if (!TakeRunLoop(context)) TakeRunLoop(mFactoryContext);
   } catch (...) {
@@ -97,12 +101,14 @@ bool IPlugVST3Component::TakeRunLoop(FUnknown* from) {
 }
 
 tresult PLUGIN_API IPlugVST3Component::setComponentHandler(sv::IComponentHandler* handler) {
+  HostCallScope call;
   const tresult result = SingleComponentEffect::setComponentHandler(handler);
-  if (std::this_thread::get_id() == mGuiThread) TakeRunLoop(handler);
+  if (mPlug->Threads().OnUIThread()) TakeRunLoop(handler);
   return result;
 }
 
 tresult PLUGIN_API IPlugVST3Component::terminate() {
+  HostCallScope call;
   // The editor's X connection closes here: an attached view's handlers go with it, before
   // the host's run loop polls a descriptor that a later open may reuse.
   if (mEditorOwner) mEditorOwner->EditorClosed();
@@ -116,9 +122,9 @@ tresult PLUGIN_API IPlugVST3Component::terminate() {
 }
 
 tresult PLUGIN_API IPlugVST3Component::setActive(TBool state) {
+  HostCallScope call;
   ScopedSetup setup(mGuard);
   if (!setup.Held()) return kResultFalse;
-  mInSetActive = true;
   tresult result = kResultOk;
   try {
     if (state) mPlug->OnReset();
@@ -126,12 +132,11 @@ tresult PLUGIN_API IPlugVST3Component::setActive(TBool state) {
   } catch (...) {
     result = kResultFalse;
   }
-  mInSetActive = false;
   return result;
 }
 
 tresult PLUGIN_API IPlugVST3Component::getState(IBStream* stream) {
-  IdleFromHostCall();
+  HostCallScope call;
   if (!stream) return kInvalidArgument;
   try {
     IByteChunk chunk;
@@ -147,7 +152,15 @@ tresult PLUGIN_API IPlugVST3Component::getState(IBStream* stream) {
   return kResultOk;
 }
 
+tresult PLUGIN_API IPlugVST3Component::setComponentState(IBStream*) {
+  HostCallScope call;
+  mInStateLoad = true;
+  return kResultOk;
+}
+
 tresult PLUGIN_API IPlugVST3Component::setState(IBStream* stream) {
+  HostCallScope call;
+  mInStateLoad = true;
   if (!stream) return kInvalidArgument;
   try {
     IByteChunk chunk;
@@ -171,12 +184,15 @@ tresult PLUGIN_API IPlugVST3Component::setState(IBStream* stream) {
   } catch (...) {
     return kResultFalse;
   }
-  RestartComponent(sv::kParamValuesChanged);
+  // The host may hold its own locks around this call: the new values are announced at the
+  // next safe point, like the latency the load may have changed.
+  if (ComponentHandler()) mValuesPending = true;
   return kResultOk;
 }
 
 tresult PLUGIN_API IPlugVST3Component::setBusArrangements(sv::SpeakerArrangement* inputs, int32 numIns,
                                                           sv::SpeakerArrangement* outputs, int32 numOuts) {
+  HostCallScope call;
   ScopedSetup setup(mGuard);
   if (!setup.Held()) return kResultFalse;
   try {
@@ -196,13 +212,16 @@ uint32 PLUGIN_API IPlugVST3Component::getLatencySamples() {
 }
 
 tresult PLUGIN_API IPlugVST3Component::setupProcessing(sv::ProcessSetup& setup) {
+  HostCallScope call;
   ScopedSetup held(mGuard);
   if (!held.Held()) return kResultFalse;
   return mProcessor.SetupProcessing(setup) ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API IPlugVST3Component::process(sv::ProcessData& data) {
-  mAudioThread.store(std::this_thread::get_id(), std::memory_order_release);
+  // No HostCallScope here: the audio thread never calls the handler, and its first touch of a
+  // loaded library's thread-local storage may allocate.
+  mPlug->Threads().EnterAudio();
   mOutputChanges = data.outputParameterChanges;
   if (mGuard.TryBeginBlock()) {
     mProcessor.PrepareProcessContext(data.processContext);
@@ -212,12 +231,9 @@ tresult PLUGIN_API IPlugVST3Component::process(sv::ProcessData& data) {
     mProcessor.SkipAudio(data);  // a set-up call runs meanwhile
   }
   mOutputChanges = nullptr;
-  mAudioThread.store(std::thread::id{}, std::memory_order_release);
+  mInStateLoad = false;  // the host runs its audio again: a state load before is over
+  mPlug->Threads().LeaveAudio();
   return kResultOk;
-}
-
-bool IPlugVST3Component::OnAudioThread() const {
-  return mAudioThread.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
 // --- Edit controller
@@ -225,6 +241,7 @@ bool IPlugVST3Component::OnAudioThread() const {
 int32 PLUGIN_API IPlugVST3Component::getParameterCount() { return mPlug->NParams(); }
 
 tresult PLUGIN_API IPlugVST3Component::getParameterInfo(int32 paramIndex, sv::ParameterInfo& info) {
+  HostCallScope call;
   const IParam* p = mPlug->GetParam(paramIndex);
   if (!p) return kInvalidArgument;
   std::memset(static_cast<void*>(&info), 0, sizeof info);
@@ -243,6 +260,8 @@ tresult PLUGIN_API IPlugVST3Component::getParameterInfo(int32 paramIndex, sv::Pa
 }
 
 tresult PLUGIN_API IPlugVST3Component::getParamStringByValue(sv::ParamID id, sv::ParamValue v, sv::String128 out) {
+  HostCallScope call;
+  IdleFromHostCall();
   const IParam* p = mPlug->GetParam(static_cast<int>(id));
   if (!p || !out) return kInvalidArgument;
   try {
@@ -255,6 +274,8 @@ tresult PLUGIN_API IPlugVST3Component::getParamStringByValue(sv::ParamID id, sv:
 
 tresult PLUGIN_API IPlugVST3Component::getParamValueByString(sv::ParamID id, sv::TChar* text,
                                                              sv::ParamValue& valueNormalized) {
+  HostCallScope call;
+  IdleFromHostCall();
   const IParam* p = mPlug->GetParam(static_cast<int>(id));
   if (!p || !text) return kInvalidArgument;
   try {
@@ -268,17 +289,21 @@ tresult PLUGIN_API IPlugVST3Component::getParamValueByString(sv::ParamID id, sv:
 }
 
 sv::ParamValue PLUGIN_API IPlugVST3Component::normalizedParamToPlain(sv::ParamID id, sv::ParamValue v) {
+  HostCallScope call;
+  IdleFromHostCall();
   const IParam* p = mPlug->GetParam(static_cast<int>(id));
   return p ? p->FromNormalized(v) : v;
 }
 
 sv::ParamValue PLUGIN_API IPlugVST3Component::plainParamToNormalized(sv::ParamID id, sv::ParamValue plain) {
+  HostCallScope call;
+  IdleFromHostCall();
   const IParam* p = mPlug->GetParam(static_cast<int>(id));
   return p ? p->ToNormalized(plain) : plain;
 }
 
 sv::ParamValue PLUGIN_API IPlugVST3Component::getParamNormalized(sv::ParamID id) {
-  IdleFromHostCall();
+  HostCallScope call;
   const IParam* p = mPlug->GetParam(static_cast<int>(id));
   return p ? p->GetNormalized() : 0.0;
 }
@@ -286,13 +311,13 @@ sv::ParamValue PLUGIN_API IPlugVST3Component::getParamNormalized(sv::ParamID id)
 // The host's controller side brings its copy in line and the editor shows it; the change
 // reaches the plug-in's dispatch with the next block, as the host queues it for process.
 tresult PLUGIN_API IPlugVST3Component::setParamNormalized(sv::ParamID id, sv::ParamValue value) {
-  IdleFromHostCall();
+  HostCallScope call;
   IParam* p = mPlug->GetParam(static_cast<int>(id));
   if (!p) return kInvalidArgument;
   if (!(value >= 0.0)) value = 0.0;
   if (value > 1.0) value = 1.0;
   mPlug->SetParameterFromHost(static_cast<int>(id), value, false);
-  if (std::this_thread::get_id() == mGuiThread && !OnAudioThread()) mPlug->OnParamChangeUI(static_cast<int>(id), kHost);
+  if (mPlug->Threads().OnUIThread() && !OnAudioThread()) mPlug->OnParamChangeUI(static_cast<int>(id), kHost);
   return kResultOk;
 }
 
@@ -308,66 +333,64 @@ void IPlugVST3Component::InformHostOfParamChange(int idx, double normalized) {
       q->addPoint(mProcessor.PieceOffset(), normalized, pointIdx);
     return;
   }
-  sv::IComponentHandler* handler = ComponentHandler();
-  if (!handler) return;
+  if (!ComponentHandler()) return;
+  if (!mPlug->Threads().MayCallHost()) {
+    mEditsWanted.Mark(idx);
+    mEditsPending = true;
+    return;
+  }
+  ServeHandOvers();  // what waits goes first
   // One edit, inside a gesture only when one is open: the plug-in opens gestures itself where a
   // host needs them (Write Automation, per-write gestures of the gain automation), and under
   // hosts that must get none (Reason) a gesture of our own would be one too many.
-  handler->performEdit(static_cast<sv::ParamID>(idx), normalized);
+  CallHandler([&](sv::IComponentHandler& h) { h.performEdit(static_cast<sv::ParamID>(idx), normalized); });
 }
 
-void IPlugVST3Component::BeginInformHostOfParamChange(int idx) {
-  if (idx < 0 || idx >= mPlug->NParams()) return;
-  if (OnAudioThread()) {  // the edit calls belong to the GUI thread: the next idle tick opens it
-    mGestureWanted[idx] = kGestureOpen;
+void IPlugVST3Component::BeginInformHostOfParamChange(int idx) { InformHostOfGesture(idx, true); }
+
+void IPlugVST3Component::EndInformHostOfParamChange(int idx) { InformHostOfGesture(idx, false); }
+
+void IPlugVST3Component::InformHostOfGesture(int idx, bool open) {
+  if (idx < 0 || idx >= mPlug->NParams() || !ComponentHandler()) return;
+  if (!mPlug->Threads().MayCallHost()) {
+    mGestureWanted[idx].fetch_or(open ? kWantOpen : kWantClose);
     mGesturePending = true;
     return;
   }
-  mGestureWanted[idx] = kGestureNone;
-  sv::IComponentHandler* handler = ComponentHandler();
-  if (handler && !mGestureOpen[idx].exchange(true)) handler->beginEdit(static_cast<sv::ParamID>(idx));
-}
-
-void IPlugVST3Component::EndInformHostOfParamChange(int idx) {
-  if (idx < 0 || idx >= mPlug->NParams()) return;
-  if (OnAudioThread()) {
-    mGestureWanted[idx] = kGestureClosed;
-    mGesturePending = true;
-    return;
-  }
-  mGestureWanted[idx] = kGestureNone;
-  sv::IComponentHandler* handler = ComponentHandler();
-  if (handler && mGestureOpen[idx].exchange(false)) handler->endEdit(static_cast<sv::ParamID>(idx));
+  ServeHandOvers();
+  if (mGestureOpen[idx].exchange(open) != open)
+    CallHandler([&](sv::IComponentHandler& h) {
+      open ? h.beginEdit(static_cast<sv::ParamID>(idx)) : h.endEdit(static_cast<sv::ParamID>(idx));
+    });
 }
 
 void IPlugVST3Component::InformHostOfLatencyChange(int) {
-  // restartComponent belongs to the GUI thread, and not inside setActive, where a host may
-  // answer it by deactivating; getLatencySamples already gives the new value.
-  if (OnAudioThread() || mInSetActive)
-    mLatencyPending = true;
-  else
-    RestartComponent(sv::kLatencyChanged);
-}
-
-void IPlugVST3Component::RestartComponent(int32 flags) {
-  if (sv::IComponentHandler* handler = ComponentHandler()) handler->restartComponent(flags);
+  // A host answers restartComponent by de- and re-activating the processor, under its own
+  // locks: only where it may be called; getLatencySamples already gives the new value.
+  if (!ComponentHandler()) return;
+  mLatencyPending = true;
+  if (mPlug->Threads().MayCallHost()) ServeHandOvers();
 }
 
 void IPlugVST3Component::Idle() {
   if (mInIdle) return;  // a host call made from inside the idle work
   mInIdle = true;
-  ServeHandOvers();
+  // The run loop's timer is a safe point unless the host runs it from inside one of its calls.
+  const bool safe = HostCallScope::Depth() == 0 || mPlug->Threads().InOutermostUICall();
+  if (safe) ServeHandOvers();
   mPlug->OnIdle();
+  if (safe) ServeHandOvers();
   mLastIdle = std::chrono::steady_clock::now();
   mInIdle = false;
 }
 
 void IPlugVST3Component::IdleFromHostCall() {
-  // The handler's calls belong to the host's UI thread: its run loop's timer serves them where
-  // there is one; else the calls the host makes from the thread that initialised the instance.
-  // A host calling from any other thread (automation, a worker) gets no handler call there.
-  if (std::this_thread::get_id() != mGuiThread) return;
+  // Without a run loop, the host's display calls on its UI thread that are not nested in
+  // another host call are the safe points, outside a state load; its state, program and
+  // parameter-value calls never are (a host may hold its locks around them).
+  if (!mPlug->Threads().InOutermostUICall()) return;
   if (!mRunLoop) TakeRunLoop(ComponentHandler());
+  if (!mRunLoop && mInStateLoad) return;
   if (mRunLoop) return;
   if (mIdleDrivenByView) {
     ServeHandOvers();
@@ -382,6 +405,7 @@ void IPlugVST3Component::IdleFromHostCall() {
 }
 
 IPlugView* PLUGIN_API IPlugVST3Component::createView(FIDString name) {
+  HostCallScope call;
   if (!name || std::strcmp(name, sv::ViewType::kEditor) != 0 || !EditorWindow::Offered(*mPlug)) return nullptr;
   try {
     return new IPlugVST3View(*this);
@@ -392,14 +416,27 @@ IPlugView* PLUGIN_API IPlugVST3Component::createView(FIDString name) {
 
 void IPlugVST3Component::ServeHandOvers() {
   if (OnAudioThread()) return;
-  if (mLatencyPending.TestAndClear()) RestartComponent(sv::kLatencyChanged);
-  if (mGesturePending.TestAndClear()) {
-    for (int i = 0; i < mPlug->NParams(); ++i) {
-      const int8_t wanted = mGestureWanted[i].exchange(kGestureNone);
-      if (wanted == kGestureOpen) BeginInformHostOfParamChange(i);
-      if (wanted == kGestureClosed) EndInformHostOfParamChange(i);
+  int32 flags = 0;
+  if (mLatencyPending.TestAndClear()) flags |= sv::kLatencyChanged;
+  if (mValuesPending.TestAndClear()) flags |= sv::kParamValuesChanged;
+  if (flags) CallHandler([&](sv::IComponentHandler& h) { h.restartComponent(flags); });
+  const bool gestures = mGesturePending.TestAndClear();
+  const int n = mPlug->NParams();
+  if (gestures)
+    for (int i = 0; i < n; ++i) {
+      mGestureTaken[i] = mGestureWanted[i].exchange(0);
+      if ((mGestureTaken[i] & kWantOpen) && !mGestureOpen[i].exchange(true))
+        CallHandler([&](sv::IComponentHandler& h) { h.beginEdit(static_cast<sv::ParamID>(i)); });
     }
-  }
+  if (mEditsPending.TestAndClear())
+    mEditsWanted.Take([&](int i) {
+      const double value = mPlug->GetParam(i)->GetNormalized();
+      CallHandler([&](sv::IComponentHandler& h) { h.performEdit(static_cast<sv::ParamID>(i), value); });
+    });
+  if (gestures)
+    for (int i = 0; i < n; ++i)
+      if ((mGestureTaken[i] & kWantClose) && mGestureOpen[i].exchange(false))
+        CallHandler([&](sv::IComponentHandler& h) { h.endEdit(static_cast<sv::ParamID>(i)); });
 }
 
 }  // namespace iplug::vst3

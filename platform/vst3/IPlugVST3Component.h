@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "platform/EditorWindow.h"
+#include "platform/HostCallRule.h"
 #include "platform/IHostLink.h"
+#include "platform/ParamHandOver.h"
 #include "platform/ProcessGuard.h"
 #include "platform/Relaxed.h"
 #include "platform/vst3/IPlugVST3ProcessorBase.h"
@@ -48,8 +50,11 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
 
   // --- IComponent (host main thread; the state calls allocate, none waits on the audio thread)
   Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+  // One override serves IComponent's and IEditController's setState and getState alike.
   Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
   Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+  // The controller's copy of the component state: the same object, nothing to copy.
+  Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
 
   // --- IAudioProcessor: set-up calls on the host main thread with processing off (they may
   // allocate and take the reset lock; one that comes while a block runs waits for its end, and
@@ -76,17 +81,18 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   sv::ParamValue PLUGIN_API getParamNormalized(sv::ParamID id) override;
   Steinberg::tresult PLUGIN_API setParamNormalized(sv::ParamID id, sv::ParamValue value) override;
 
-  // --- IHostLink: the plug-in tells the host (any thread; never allocates or waits: the audio
-  // thread's calls become output changes of its block or wait for the idle tick).
+  // --- IHostLink: the plug-in tells the host (any thread; never allocates or waits). Sent at
+  // once only where the host may be called (HostThreads::MayCallHost); else queued for the
+  // next safe point, and the audio thread's edits become output changes of its block.
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void BeginInformHostOfParamChange(int paramIdx) override;
   void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfLatencyChange(int latency) override;
 
-  // GUI thread: what the audio thread handed over, then the plug-in's idle work.
+  // Host UI thread, at a safe point (the run loop's timer): sends what is queued, then the
+  // plug-in's idle work.
   void Idle();
-  // GUI thread: delivers what the audio thread handed over (latency, write gestures). Also run
-  // from the host's GUI-thread calls, for hosts that offer no run loop.
+  // Host UI thread, at a safe point only: sends what is queued to the component handler.
   void ServeHandOvers();
 
   IPlugFormatBase& Plug() { return *mPlug; }
@@ -107,29 +113,46 @@ class IPlugVST3Component : public SingleComponentEffect, public IHostLink {
   void SetFactoryContext(Steinberg::FUnknown* context);
 
  private:
-  bool OnAudioThread() const;
-  void RestartComponent(Steinberg::int32 flags);
+  bool OnAudioThread() const { return mPlug->Threads().OnAudioThread(); }
+  // Every call to the handler goes through here: it counts as a host call on this thread.
+  template <typename Call>
+  void CallHandler(Call&& call) {
+    if (sv::IComponentHandler* handler = ComponentHandler()) {
+      HostCallScope scope;
+      call(*handler);
+    }
+  }
+  // Sends (at once) or queues one gesture edge of a parameter.
+  void InformHostOfGesture(int idx, bool open);
 
   std::unique_ptr<IPlugFormatBase> mPlug;
   IPlugVST3ProcessorBase mProcessor;
   ProcessGuard mGuard;  // set-up calls against the audio blocks
   Relaxed<int> mBypass{0};  // the state's bypass word; the audio passes unchanged while set
-  std::atomic<std::thread::id> mAudioThread{};
   sv::IParameterChanges* mOutputChanges = nullptr;  // audio thread only, inside process
+  // Announcements queued for the next safe point: a latency change, new values after a state
+  // load, the plug-in's own edits (the parameter's value at sending time) and gesture edges
+  // (kWantOpen / kWantClose bits; at sending, opens go first, then the edits, then closes).
   Flag mLatencyPending;
-  Relaxed<bool> mInSetActive{false};  // a restart asked for while (de)activating waits for the next hand-over
-  // Write gestures open towards the host; a gesture asked for on the audio thread waits in
-  // mGestureWanted (kGestureNone, or open/closed) for the next idle tick.
-  enum : int8_t { kGestureNone = -1, kGestureClosed = 0, kGestureOpen = 1 };
-  std::unique_ptr<std::atomic<bool>[]> mGestureOpen;
-  std::unique_ptr<std::atomic<int8_t>[]> mGestureWanted;
+  Flag mValuesPending;
+  // A host's state load, and whatever it reads back after it (values, their display texts),
+  // may run under the host's locks: the display calls of a host without a run loop send
+  // nothing from the load on until the host runs an audio block again (Ardour keeps the audio
+  // out for the whole load, and reads every changed value back inside it).
+  Relaxed<bool> mInStateLoad{false};
+  ParamHandOver mEditsWanted;
+  Flag mEditsPending;
+  enum : uint8_t { kWantOpen = 1, kWantClose = 2 };
+  std::unique_ptr<std::atomic<bool>[]> mGestureOpen;  // gestures open towards the host (UI thread)
+  std::unique_ptr<std::atomic<uint8_t>[]> mGestureWanted;
+  std::unique_ptr<uint8_t[]> mGestureTaken;  // UI thread: the edges one sending takes
   Flag mGesturePending;
   IdleTimer mIdleTimer{*this};
   Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
   Steinberg::FUnknown* mFactoryContext = nullptr;  // with a reference
-  // Hosts without a run loop: the idle work runs on their calls from the thread that
-  // initialised the instance (their GUI thread), at most once per tick.
-  std::thread::id mGuiThread{};
+  // Hosts without a run loop: the idle work runs on their display calls on the UI thread
+  // (parameter texts and conversions) that are not nested in another host call, at most once
+  // per tick; the queued announcements go with each of them.
   std::chrono::steady_clock::time_point mLastIdle{};
   bool mIdleDrivenByView = false;
   bool mInIdle = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/EditorWindow.h"
+#include "platform/HostCallRule.h"
 #include "platform/vst3/IPlugVST3Component.h"
 
 namespace iplug::vst3 {
@@ -46,6 +47,7 @@ tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type) {
 }
 
 tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
+  HostCallScope call;
   if (!parent || isPlatformTypeSupported(type) != kResultTrue) return kResultFalse;
   if (mAttached) removed();
   // A view attached before keeps its window but no longer shows the editor nor ticks.
@@ -79,6 +81,7 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
 }
 
 tresult PLUGIN_API IPlugVST3View::removed() {
+  HostCallScope call;
   Unregister();
   if (mAttached && mOwner.mEditorOwner == this) {  // a later view may have taken the editor over
     mOwner.Editor().Close();
@@ -108,6 +111,7 @@ void IPlugVST3View::Unregister() {
 }
 
 tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size) {
+  HostCallScope call;
   if (!size) return kInvalidArgument;
   int w = 0, h = 0;
   mOwner.Editor().GetSize(w, h);
@@ -116,12 +120,14 @@ tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size) {
 }
 
 tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize) {
+  HostCallScope call;
   if (!newSize) return kInvalidArgument;
   // The view's size follows the editor's scale only: a host's size is answered with ours.
   return kResultOk;
 }
 
 tresult PLUGIN_API IPlugVST3View::checkSizeConstraint(ViewRect* rect) {
+  HostCallScope call;
   if (!rect) return kInvalidArgument;
   int w = 0, h = 0;
   mOwner.Editor().GetSize(w, h);
@@ -131,6 +137,7 @@ tresult PLUGIN_API IPlugVST3View::checkSizeConstraint(ViewRect* rect) {
 }
 
 tresult PLUGIN_API IPlugVST3View::setFrame(IPlugFrame* frame) {
+  HostCallScope call;
   if (frame) frame->addRef();
   if (mFrame) mFrame->release();
   mFrame = frame;
@@ -138,6 +145,7 @@ tresult PLUGIN_API IPlugVST3View::setFrame(IPlugFrame* frame) {
 }
 
 tresult PLUGIN_API IPlugVST3View::setContentScaleFactor(ScaleFactor factor) {
+  HostCallScope call;
   if (!(factor >= 0.5f && factor <= 4.f)) return kResultFalse;
   mOwner.Editor().SetHostScale(factor);
   return kResultOk;

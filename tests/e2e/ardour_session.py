@@ -332,13 +332,43 @@ def run_session(tracks, plugin_paths=(), rate=48000, process_threads=1, driver="
 def plugin_latencies(kind, path, plugin_id, label, values, settle=0.3, workdir=None, timeout=300):
     """Inserts one plug-in on a track of a running session, its editor never opened, and sets the
     parameter `label` to each of `values` in turn (the host's values: plain for VST3, 0..1 for
-    VST2). Returns [(value, latency read at once, latency read `settle` seconds later)]: what
-    Ardour holds as the plug-in's latency (`nth_plugin(0):signal_latency()`)."""
+    VST2), each set followed by a read of the parameter on Ardour's UI thread (as its GUI reads a
+    control back). Returns [(value, latency read at once, latency read `settle` seconds later)]:
+    what Ardour holds as the plug-in's latency (`nth_plugin(0):signal_latency()`) after the read."""
+    steps = []
+    for v in values:
+        steps += [Step("set", value=v), Step("read")]
+    rows = plugin_steps(kind, path, plugin_id, label, steps, settle, workdir, timeout)
+    return [(float(v), rows[2 * i + 1].at_once, rows[2 * i + 1].later) for i, v in enumerate(values)]
+
+
+@dataclass
+class Step:
+    """One step of plugin_steps: op "set" (value), "read", "save_preset" (name), "load_preset" (name)."""
+    op: str
+    value: float = 0.0
+    name: str = ""
+
+
+@dataclass
+class StepResult:
+    op: str
+    value: float  # the value a "read" returned (the host's value), else -1
+    at_once: int  # the latency Ardour holds right after the step
+    later: int  # and `settle` seconds later
+
+
+def plugin_steps(kind, path, plugin_id, label, steps, settle=0.3, workdir=None, timeout=300, step_timeout=None):
+    """Inserts one plug-in on a track of a running session, its editor never opened, runs `steps`
+    (see latency_session.lua) and returns a StepResult per step. A session that does not finish
+    within `step_timeout` seconds per step (default: `timeout` in all) is killed and reported as a
+    hang, naming the step it hung in."""
     if not ardour_available():
         raise ArdourError("Ardour 7 session tools not found")
     work = workdir or tempfile.mkdtemp(prefix="ardour-latency-")
     os.makedirs(work, exist_ok=True)
     ok = False
+    lua_timeout = timeout if step_timeout is None else 60 + step_timeout * len(steps)
     with open(os.path.join(work, "log.txt"), "w") as log:
         try:
             home = os.path.join(work, "home")
@@ -349,6 +379,8 @@ def plugin_latencies(kind, path, plugin_id, label, values, settle=0.3, workdir=N
             env[PATH_VARS[kind]] = os.path.dirname(os.path.abspath(path.rstrip("/")))
             scan_plugin(kind, os.path.abspath(path), env, log)
             sess_dir, sess_name = os.path.join(work, "session"), "latency"
+            lua_steps = ", ".join(f"{{ op = {_lua_value(st.op)}, value = {float(st.value)!r}, name = {_lua_value(st.name)} }}"
+                                  for st in steps)
             for attempt in range(BUILD_ATTEMPTS):  # the tools now and then die of a signal (README)
                 shutil.rmtree(sess_dir, ignore_errors=True)
                 p = _run(["ardour7-new_session", "-s", "48000", "-m", "1", sess_dir, sess_name], env, log, timeout)
@@ -358,15 +390,22 @@ def plugin_latencies(kind, path, plugin_id, label, values, settle=0.3, workdir=N
                 with open(spec_path, "w") as f:
                     f.write(f"SPEC = {{ session_dir = {_lua_value(sess_dir)}, session_name = {_lua_value(sess_name)},"
                             f" kind = {_lua_value(kind)}, id = {_lua_value(plugin_id)}, label = {_lua_value(label)},"
-                            f" settle = {settle!r}, values = {{ {', '.join(repr(float(v)) for v in values)} }} }}\n")
-                p = _run(["ardour7-lua", os.path.join(HERE, "latency_session.lua"), spec_path], env, log, timeout)
+                            f" settle = {settle!r}, steps = {{ {lua_steps} }} }}\n")
+                try:
+                    p = _run(["ardour7-lua", os.path.join(HERE, "latency_session.lua"), spec_path], env, log, lua_timeout)
+                except subprocess.TimeoutExpired as e:
+                    out = e.stdout.decode(errors="replace") if isinstance(e.stdout, bytes) else (e.stdout or "")
+                    log.write(out)
+                    begun = [l for l in out.splitlines() if l.startswith("E2E begin ")]
+                    raise ArdourError(f"Ardour hung: ardour7-lua did not finish within {lua_timeout} s, last step begun: "
+                                      f"{begun[-1][len('E2E begin '):] if begun else 'none'} (log: {log.name})")
                 errors = [l for l in p.stdout.splitlines() if l.startswith("E2E error ")]
                 if errors:
                     raise ArdourError("; ".join(errors))
-                rows = [l.split()[2:] for l in p.stdout.splitlines() if l.startswith("E2E latency ")]
-                if "E2E done" in p.stdout and len(rows) == len(values):
+                rows = [l.split()[3:] for l in p.stdout.splitlines() if l.startswith("E2E step ")]
+                if "E2E done" in p.stdout and len(rows) == len(steps):
                     ok = True
-                    return [(float(v), int(a), int(b)) for v, a, b in rows]
+                    return [StepResult(op, float(v), int(a), int(b)) for op, v, a, b in rows]
             raise ArdourError("the latency session failed, see " + log.name)
         finally:
             if ok and workdir is None:

@@ -1,9 +1,15 @@
--- Reads back the latency Ardour holds for a plug-in after each setting of one parameter, with
--- the plug-in's editor never opened.
+-- Runs steps on one plug-in in a running session, its editor never opened, and reads back the
+-- latency Ardour holds for it after each step.
 -- Usage: ardour7-lua latency_session.lua SPEC.lua
 -- SPEC.lua (written by ardour_session.py) defines the global SPEC:
---   session_dir, session_name, kind = "vst3"|"lxvst", id, label, values = { ... }, settle
--- Prints "E2E latency <value> <at once> <after settle>" per value.
+--   session_dir, session_name, kind = "vst3"|"lxvst", id, label, settle,
+--   steps = { { op = "set", value = v } | { op = "read" } | { op = "save_preset", name = n }
+--             | { op = "load_preset", name = n }, ... }
+--   set: ARDOUR.LuaAPI.set_processor_param of `label`; read: get_processor_param of `label`, as
+--   Ardour's GUI reads a control back for its display; save_preset / load_preset: Ardour's own
+--   preset API (Plugin:save_preset, Plugin:load_preset of the preset with that label).
+-- Prints "E2E begin <i> <op>" before a step and "E2E step <i> <op> <value read or -1> <latency
+-- at once> <latency after settle>" after it.
 
 dofile(arg[1])
 
@@ -38,15 +44,27 @@ for j = 0, plug:parameter_count() - 1 do
 end
 if not idx then fail("no parameter " .. SPEC.label) end
 
-for _, v in ipairs(SPEC.values) do
-	if not ARDOUR.LuaAPI.set_processor_param(proc, idx, v) then fail("cannot set " .. SPEC.label) end
-	-- Ardour's UI thread reads the value back, as its GUI does after a change from Lua, the
-	-- mixer strip or the generic controls; for VST3 that read is what hands the value to the
-	-- plug-in's controller.
-	ARDOUR.LuaAPI.get_processor_param(proc, idx, true)
+for i, st in ipairs(SPEC.steps) do
+	print(string.format("E2E begin %d %s", i, st.op))
+	io.stdout:flush()
+	local value = -1
+	if st.op == "set" then
+		if not ARDOUR.LuaAPI.set_processor_param(proc, idx, st.value) then fail("cannot set " .. SPEC.label) end
+	elseif st.op == "read" then
+		value = ARDOUR.LuaAPI.get_processor_param(proc, idx, true)
+	elseif st.op == "save_preset" then
+		if not plug:save_preset(st.name) then fail("cannot save preset " .. st.name) end
+	elseif st.op == "load_preset" then
+		local r = plug:preset_by_label(st.name)
+		if not r then fail("no preset " .. st.name) end
+		if not plug:load_preset(r) then fail("cannot load preset " .. st.name) end
+	else
+		fail("unknown step " .. st.op)
+	end
 	local at_once = t:nth_plugin(0):signal_latency()
 	sleep(SPEC.settle)
-	print(string.format("E2E latency %g %d %d", v, at_once, t:nth_plugin(0):signal_latency()))
+	print(string.format("E2E step %d %s %g %d %d", i, st.op, value, at_once, t:nth_plugin(0):signal_latency()))
+	io.stdout:flush()
 end
 close_session()
 print("E2E done")

@@ -15,6 +15,7 @@ LIBRARY = os.environ.get("VARNOLT_VST2_LIBRARY", "")
 @unittest.skipUnless(ardour_available() and os.path.isfile(LIBRARY), "Ardour 7 or the built VST2 library missing")
 class Vst2InArdourTest(SenderMixerScenario, PreDelayLatencyScenario, unittest.TestCase):
     kind, path = "lxvst", LIBRARY
+    latency_with_the_set = True  # the plug-in tells Ardour of a new latency inside the set
 
     def host_value(self, name, plain):
         return normalised(name, plain)  # a VST2 host passes every value normalised to 0..1

@@ -169,7 +169,7 @@ TEST(EditorView, AnswersBeforeAnyWindowAndRefusesWhatItCannotShow) {
 }
 
 // --- The component handler's calls come on the host's UI thread only: its run loop's timer,
-// or (no run loop) the thread whose calls the host's UI makes. A host that calls the
+// or (no run loop) the display calls the host's UI makes on that thread. A host that calls the
 // controller from a third thread (an automation or a worker thread) gets none there.
 
 struct HandlerThreadCase {
@@ -246,11 +246,12 @@ TEST_P(HandlerThread, CallsReachTheHandlerOnTheUiThreadOnly) {
     EXPECT_EQ(std::count(callers.begin(), callers.end(), third), 0);
   }
 
-  // The UI thread's turn: its run loop's timer, else its next call.
+  // The UI thread's turn: its run loop's timer, else its next display call (never a state or
+  // parameter-value call, which a host may make under its own locks).
   if (GetParam().runLoop)
     app.RunTimers();
   else
-    ctl->getParamNormalized(varnolt::kMainVolume_db);
+    ctl->normalizedParamToPlain(varnolt::kMainVolume_db, 0.5);
   {
     std::lock_guard<std::mutex> lock(m);
     EXPECT_EQ(std::count(callers.begin(), callers.end(), std::this_thread::get_id()), 32);

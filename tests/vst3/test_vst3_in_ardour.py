@@ -15,6 +15,7 @@ BUNDLE = os.environ.get("VARNOLT_VST3_BUNDLE", "")
 @unittest.skipUnless(ardour_available() and os.path.isdir(BUNDLE), "Ardour 7 or the built VST3 bundle missing")
 class Vst3InArdourTest(SenderMixerScenario, PreDelayLatencyScenario, unittest.TestCase):
     kind, path = "vst3", BUNDLE
+    latency_with_the_set = False  # a VST3 plug-in tells Ardour of a new latency only on its UI thread, outside its calls
 
     def host_value(self, name, plain):
         return plain  # Ardour passes VST3 values as the controller's plain values

@@ -914,13 +914,14 @@ TEST_P(LatencyWithEditorClosed, ReachesTheHostWithinOneTick) {
   player.Block();
   player.Block();
   // One tick of the host's GUI thread: its run loop's timer, VST2's idle call, or (VST3
-  // without a run loop) the host's next calls on that thread.
+  // without a run loop) the host's next display calls on that thread (a parameter read is
+  // never one: a host may make it under its own locks).
   int latency = -1;
   for (int call = 0; call < 1000 && latency < 0; ++call) {
     if (c.runLoop) {
       inst->Idle();
     } else {
-      inst->GetParamNormalized(kPreDelay_mode);
+      inst->NormalizedToPlain(kPreDelay_mode, 0.0);
       if (call) usleep(1000);  // the fallback ticks at most every 20 ms of the host's calls
     }
     latency = player.TakeLatency();
