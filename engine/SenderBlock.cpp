@@ -6,6 +6,7 @@
 #include "engine/ChannelExchange.h"
 #include "engine/Engine.h"
 #include "engine/EngineGuards.h"
+#include "engine/SenderDetectors.h"
 #include "engine/dsp/ChannelBuffers.h"
 #include "engine/dsp/PanLaw.h"
 #include "engine/dsp/Units.h"
@@ -15,6 +16,48 @@ namespace varnolt {
 namespace {
 
 constexpr double kSenderTimeTolerance = 0.001;  // seconds; smaller changes keep the coefficients
+
+// A block's host channels; a side without a buffer reads silence, or is not written.
+struct SenderIo {
+  const double* inL;
+  const double* inR;
+  double* outL;
+  double* outR;
+};
+
+// What a block applies: pre-gain and weight, the gain the mixer handed back, the pan, and
+// whether the detectors run the speech filter.
+struct SenderGains {
+  double preGain, weight, received;
+  PanGains pan;
+  bool preFilter;
+};
+
+// The frames of a sender block: input guard, mono, pre-gain, the detector before the gain
+// (weighted), the gain glide, the detector after the gain, the pan. Unity: the glide rests
+// at 1 and the detector after the gain steps as the one before it, so neither is stepped
+// (the caller settles both).
+template <bool Mono, bool Unity>
+void RunSenderFrames(const SenderIo& io, const SenderGains& g, LevelDetector& in, LevelDetector& out,
+                     OnePoleSmoother& glide, int nFrames) {
+  for (int j = 0; j < nFrames; ++j) {
+    double L = io.inL ? EngineInput(io.inL[j]) : 0.0;
+    double R = io.inR ? EngineInput(io.inR[j]) : 0.0;
+    if constexpr (Mono) L = R = (L + R) * 0.5;
+    const double aL = L * g.preGain, aR = R * g.preGain;
+    ProcessLevelDetector(in, aL * g.weight, aR * g.weight, g.preFilter);
+    double oL = aL, oR = aR;
+    if constexpr (!Unity) {
+      const double v = ProcessSmoother(glide, g.received);
+      oL = v * aL;  // the weight never reaches the audio
+      oR = v * aR;
+      ProcessLevelDetector(out, oL, oR, g.preFilter);
+    }
+    ApplyPanGains(g.pan, oL, oR);
+    if (io.outL) io.outL[j] = oL;
+    if (io.outR) io.outR[j] = oR;
+  }
+}
 
 }  // namespace
 
@@ -65,23 +108,24 @@ void Engine::ProcessSenderBlock(const EngineSettings& settings, double** inputs,
   const PanGains pan = ComputePanGains(panPct);
 
   const int c = std::min(nIn, nOut);
-  const double* inL = inputs[0];
-  const double* inR = c > 1 ? inputs[1] : inputs[0];
-  double* outL = outputs[0];
-  double* outR = c > 1 ? outputs[1] : nullptr;
+  const SenderIo io{inputs[0], c > 1 ? inputs[1] : inputs[0], outputs[0], c > 1 ? outputs[1] : nullptr};
+  const SenderGains gains{preGain, weight, received, pan, preFilter};
+  OnePoleSmoother& glide = mSendGainSmoother;
+  // At unity the gain glide rests at exactly 1 (1 + 0 x coefficient), so each sample is played
+  // as measured before the gain, and the detector after the gain reads what the one before it
+  // reads.
+  const bool unity = weight == 1.0 && received == 1.0 && SmootherValue(glide) == 1.0 &&
+                     std::isfinite(LoadRelaxed(glide.mFallCoef)) &&
+                     SameDetectorState(mSendInDetector, mSendOutDetector, preFilter);
   // The whole block is played, also past the part an exchange entry can hold.
-  for (int j = 0; j < nFrames; ++j) {
-    double L = inL ? EngineInput(inL[j]) : 0.0;
-    double R = inR ? EngineInput(inR[j]) : 0.0;
-    if (mono) L = R = (L + R) * 0.5;
-    const double aL = L * preGain, aR = R * preGain;
-    ProcessLevelDetector(mSendInDetector, aL * weight, aR * weight, preFilter);
-    const double v = ProcessSmoother(mSendGainSmoother, received);
-    double oL = v * aL, oR = v * aR;  // the weight never reaches the audio
-    ProcessLevelDetector(mSendOutDetector, oL, oR, preFilter);
-    ApplyPanGains(pan, oL, oR);
-    if (outL) outL[j] = oL;
-    if (outR) outR[j] = oR;
+  if (unity) {
+    if (nFrames > 0) StoreRelaxed(glide.mPeak, std::max(LoadRelaxed(glide.mPeak), received));
+    mono ? RunSenderFrames<true, true>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames)
+         : RunSenderFrames<false, true>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames);
+    CopyDetectorState(mSendInDetector, mSendOutDetector, preFilter);
+  } else {
+    mono ? RunSenderFrames<true, false>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames)
+         : RunSenderFrames<false, false>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames);
   }
 
   if (!mSends) return;

@@ -82,10 +82,12 @@ double Speech(int c, int t) {
 }
 
 // What the mixer hands over block by block: gains that move and then rest, so the
-// sender's glide both moves and settles.
-double MixerGain(int block) {
-  constexpr double kGains[] = {1.0, 0.25, 0.25, -0.8, 0.0, 0.5, 0.5, 0.5, 1.0, 0.7};
-  return kGains[block % 10];
+// sender's glide both moves and settles; or unity (what a sender gets when no gain is handed
+// back) with one excursion.
+double MixerGain(int block, bool mostlyUnity) {
+  constexpr double kMoving[] = {1.0, 0.25, 0.25, -0.8, 0.0, 0.5, 0.5, 0.5, 1.0, 0.7};
+  constexpr double kMostlyUnity[] = {1.0, 1.0, 1.0, 1.0, 1.0, 0.5, 1.0, 1.0, 1.0, 1.0};
+  return (mostlyUnity ? kMostlyUnity : kMoving)[block % 10];
 }
 
 struct SenderCase {
@@ -96,6 +98,7 @@ struct SenderCase {
   double preGain = 1.0, weight = 1.0, panPct = 0.0;
   int nIn = 2, nOut = 2;
   bool secondOnSlot = false;  // a second sender on a slot another one holds
+  bool mostlyUnity = false;   // the gain handed back stays 1 but for one block
 };
 void PrintTo(const SenderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -156,7 +159,7 @@ TEST_P(SenderReference, PlaysAndMeasuresAsThePlainRulesBitForBit) {
   int t = 0, block = 0;
   bool released = false, held = false;
   for (int frames : kBlockFrames) {
-    slot.mGain = MixerGain(block);
+    slot.mGain = MixerGain(block, c.mostlyUnity);
     if (c.reverse) {
       slot.mReverseMixing = 1;
       slot.mPreFilterActive = c.preFilter ? 1 : 0;
@@ -217,6 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
                    .nIn = 1, .nOut = 1},
         SenderCase{.name = "OneInTwoOut", .nIn = 1, .nOut = 2},
         SenderCase{.name = "TwoInOneOut", .reverse = true, .preFilter = true, .nIn = 2, .nOut = 1},
+        SenderCase{.name = "UnityGain", .mostlyUnity = true},
+        SenderCase{.name = "UnityGainOneInOneOut", .nIn = 1, .nOut = 1, .mostlyUnity = true},
+        SenderCase{.name = "ReverseUnityFilterMono", .reverse = true, .preFilter = true, .mono = true,
+                   .preGain = 2.0, .mostlyUnity = true},
         SenderCase{.name = "SecondSenderOnTakenSlot", .reverse = true, .preFilter = true, .preGain = 2.0,
                    .secondOnSlot = true}),
     [](const auto& info) { return info.param.name; });

@@ -1,0 +1,73 @@
+#pragma once
+// A sender's two detectors, before and after the gain the mixer hands back. At unity (gain
+// exactly 1, weight 1) both read the same samples; while their records also hold the same
+// state they step alike, so a block steps the first and copies it to the second.
+#include <bit>
+#include <cstdint>
+#include <utility>
+
+#include "engine/dsp/LevelDetector.h"
+
+namespace varnolt {
+
+// Bit for bit, so +0 and -0 differ.
+inline bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+inline bool SameEnvelopeState(const EnvelopeFollower& a, const EnvelopeFollower& b) {
+  return SameBits(EnvelopeValue(a), EnvelopeValue(b)) && SameBits(a.mPeak, b.mPeak) &&
+         SameBits(LoadRelaxed(a.mAttackCoef), LoadRelaxed(b.mAttackCoef)) &&
+         SameBits(LoadRelaxed(a.mReleaseCoef), LoadRelaxed(b.mReleaseCoef)) &&
+         LoadRelaxed(a.mHoldSamples) == LoadRelaxed(b.mHoldSamples) && a.mHoldCount == b.mHoldCount &&
+         a.mState == b.mState;
+}
+
+// The speech filter's sections a detector runs: 0 and 6 on the left, 1 and 7 on the right.
+inline constexpr int kDetectorRunningFilters[] = {0, 1, kDetectorLowPassFirst, kDetectorLowPassFirst + 1};
+
+// True when a ProcessLevelDetector step of a and of b with the same inputs leaves them the same:
+// every value the step reads is the same in both (the filters' only when they run).
+inline bool SameDetectorState(const LevelDetector& a, const LevelDetector& b, bool filters) {
+  if (!(SameBits(a.mPeak, b.mPeak) && SameBits(a.mSmooth1, b.mSmooth1) && SameBits(a.mSmooth2, b.mSmooth2) &&
+        SameBits(a.mSmoothMax, b.mSmoothMax) && SameBits(a.mSmoothCoef, b.mSmoothCoef) &&
+        SameBits(a.mLevelScale, b.mLevelScale) && SameBits(a.mTrimGain, b.mTrimGain) &&
+        SameEnvelopeState(a.mEnvelope, b.mEnvelope) && SameEnvelopeState(a.mPeakHold, b.mPeakHold)))
+    return false;
+  if (!filters) return true;
+  for (int i : kDetectorRunningFilters) {
+    const BiquadSection &f = a.mFilters[i], &g = b.mFilters[i];
+    if (f.mType != g.mType || !SameBits(f.mX1, g.mX1) || !SameBits(f.mX2, g.mX2) || !SameBits(f.mY1, g.mY1) ||
+        !SameBits(f.mY2, g.mY2))
+      return false;
+    for (int c : {kB0, kB1, kB2, kA1, kA2})
+      if (!SameBits(f.mCoefs[c], g.mCoefs[c])) return false;
+  }
+  return true;
+}
+
+// What a step writes, from `from` to `to`.
+inline void CopyDetectorState(const LevelDetector& from, LevelDetector& to, bool filters) {
+  to.mPeak = from.mPeak;
+  to.mSmooth1 = from.mSmooth1;
+  to.mSmooth2 = from.mSmooth2;
+  to.mSmooth2Copy = from.mSmooth2Copy;
+  to.mSmoothMax = from.mSmoothMax;
+  for (auto [f, t] : {std::pair{&from.mEnvelope, &to.mEnvelope}, std::pair{&from.mPeakHold, &to.mPeakHold}}) {
+    SetEnvelopeValue(*t, EnvelopeValue(*f));
+    t->mPeak = f->mPeak;
+    t->mHoldCount = f->mHoldCount;
+    t->mState = f->mState;
+  }
+  if (!filters) return;
+  for (int i : kDetectorRunningFilters) {
+    const BiquadSection& f = from.mFilters[i];
+    BiquadSection& t = to.mFilters[i];
+    t.mX1 = f.mX1;
+    t.mX2 = f.mX2;
+    t.mIn = f.mIn;
+    t.mY1 = f.mY1;
+    t.mY2 = f.mY2;
+    t.mOut = f.mOut;
+  }
+}
+
+}  // namespace varnolt
