@@ -34,18 +34,18 @@ struct SenderGains {
 };
 
 // The frames of a sender block: input guard, mono, pre-gain, the detector before the gain
-// (weighted), the gain glide, the detector after the gain, the pan. Unity: the glide rests
-// at 1 and the detector after the gain steps as the one before it, so neither is stepped
-// (the caller settles both).
-template <bool Mono, bool Unity>
-void RunSenderFrames(const SenderIo& io, const SenderGains& g, LevelDetector& in, LevelDetector& out,
-                     OnePoleSmoother& glide, int nFrames) {
+// (weighted, by measureIn), the gain glide, the detector after the gain, the pan. Unity: the
+// glide rests at 1 and the detector after the gain steps as the one before it, so neither is
+// stepped (the caller settles both).
+template <bool Mono, bool Unity, class MeasureIn>
+[[gnu::always_inline]] inline void RunSenderFrames(const SenderIo& io, const SenderGains& g, MeasureIn&& measureIn,
+                                                   LevelDetector& out, OnePoleSmoother& glide, int nFrames) {
   for (int j = 0; j < nFrames; ++j) {
     double L = io.inL ? EngineInput(io.inL[j]) : 0.0;
     double R = io.inR ? EngineInput(io.inR[j]) : 0.0;
     if constexpr (Mono) L = R = (L + R) * 0.5;
     const double aL = L * g.preGain, aR = R * g.preGain;
-    ProcessLevelDetector(in, aL * g.weight, aR * g.weight, g.preFilter);
+    measureIn(aL * g.weight, aR * g.weight);
     double oL = aL, oR = aR;
     if constexpr (!Unity) {
       const double v = ProcessSmoother(glide, g.received);
@@ -56,6 +56,21 @@ void RunSenderFrames(const SenderIo& io, const SenderGains& g, LevelDetector& in
     ApplyPanGains(g.pan, oL, oR);
     if (io.outL) io.outL[j] = oL;
     if (io.outR) io.outR[j] = oR;
+  }
+}
+
+// The block's frames with the detector before the gain stepped on its record, or, without the
+// speech filter at unity, in registers.
+template <bool Mono, bool Unity>
+void RunSenderBlock(const SenderIo& io, const SenderGains& g, LevelDetector& in, LevelDetector& out,
+                    OnePoleSmoother& glide, int nFrames) {
+  if (Unity && !g.preFilter) {
+    HeldDetector held(in);
+    RunSenderFrames<Mono, Unity>(io, g, [&](double l, double r) { held.Step(l, r); }, out, glide, nFrames);
+    held.Store(in);
+  } else {
+    RunSenderFrames<Mono, Unity>(io, g, [&](double l, double r) { ProcessLevelDetector(in, l, r, g.preFilter); },
+                                 out, glide, nFrames);
   }
 }
 
@@ -120,12 +135,12 @@ void Engine::ProcessSenderBlock(const EngineSettings& settings, double** inputs,
   // The whole block is played, also past the part an exchange entry can hold.
   if (unity) {
     if (nFrames > 0) StoreRelaxed(glide.mPeak, std::max(LoadRelaxed(glide.mPeak), received));
-    mono ? RunSenderFrames<true, true>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames)
-         : RunSenderFrames<false, true>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames);
+    mono ? RunSenderBlock<true, true>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames)
+         : RunSenderBlock<false, true>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames);
     CopyDetectorState(mSendInDetector, mSendOutDetector, preFilter);
   } else {
-    mono ? RunSenderFrames<true, false>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames)
-         : RunSenderFrames<false, false>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames);
+    mono ? RunSenderBlock<true, false>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames)
+         : RunSenderBlock<false, false>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames);
   }
 
   if (!mSends) return;

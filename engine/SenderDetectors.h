@@ -1,7 +1,8 @@
 #pragma once
 // A sender's two detectors, before and after the gain the mixer hands back. At unity (gain
 // exactly 1, weight 1) both read the same samples; while their records also hold the same
-// state they step alike, so a block steps the first and copies it to the second.
+// state they step alike, so a block steps the first and copies it to the second. The step
+// of one detector can also run with its values held in registers (HeldDetector).
 #include <bit>
 #include <cstdint>
 #include <utility>
@@ -69,5 +70,68 @@ inline void CopyDetectorState(const LevelDetector& from, LevelDetector& to, bool
     t.mOut = f.mOut;
   }
 }
+
+// One detector without the speech filter, its running values and times copied into locals
+// for a run of frames, so its serial chains (the smoother, the envelopes) run from register
+// to register instead of through the record; Store writes back what the steps changed.
+// Each step is ProcessLevelDetector's.
+class HeldDetector {
+ public:
+  [[gnu::always_inline]] inline explicit HeldDetector(const LevelDetector& d)
+      : mPeak(d.mPeak),
+        mSmooth1(d.mSmooth1),
+        mSmooth2(d.mSmooth2),
+        mSmoothMax(d.mSmoothMax),
+        mSmoothCoef(d.mSmoothCoef),
+        mLevelScale(d.mLevelScale),
+        mTrimGain(d.mTrimGain),
+        mEnvelope(d.mEnvelope),
+        mPeakHold(d.mPeakHold) {}
+
+  [[gnu::always_inline]] inline void Step(double left, double right) {
+    const double level = StepDetectorLevel<double>(std::fabs(left), std::fabs(right), mPeak, mSmooth1, mSmooth2,
+                                                   mSmoothMax, mSmoothCoef, mLevelScale, mTrimGain);
+    mPeakHold.Step(mEnvelope.Step(level));
+  }
+
+  [[gnu::always_inline]] inline void Store(LevelDetector& d) const {
+    d.mPeak = mPeak;
+    d.mSmooth1 = mSmooth1;
+    d.mSmooth2 = d.mSmooth2Copy = mSmooth2;
+    d.mSmoothMax = mSmoothMax;
+    mEnvelope.Store(d.mEnvelope);
+    mPeakHold.Store(d.mPeakHold);
+  }
+
+ private:
+  struct Envelope {
+    double value, peak;
+    int32_t holdCount, state;
+    const double attack, release;
+    const int32_t holdSamples;
+
+    explicit Envelope(const EnvelopeFollower& f)
+        : value(EnvelopeValue(f)),
+          peak(f.mPeak),
+          holdCount(f.mHoldCount),
+          state(f.mState),
+          attack(LoadRelaxed(f.mAttackCoef)),
+          release(LoadRelaxed(f.mReleaseCoef)),
+          holdSamples(LoadRelaxed(f.mHoldSamples)) {}
+    [[gnu::always_inline]] inline double Step(double x) {
+      return StepEnvelope(x, value, peak, holdCount, state, attack, release, holdSamples);
+    }
+    void Store(EnvelopeFollower& f) const {
+      SetEnvelopeValue(f, value);
+      f.mPeak = peak;
+      f.mHoldCount = holdCount;
+      f.mState = state;
+    }
+  };
+
+  double mPeak, mSmooth1, mSmooth2, mSmoothMax;
+  const double mSmoothCoef, mLevelScale, mTrimGain;
+  Envelope mEnvelope, mPeakHold;
+};
 
 }  // namespace varnolt
