@@ -144,17 +144,19 @@ void SendMode(benchmark::State& state) {
 }
 
 // A session through the exchange table: 32 senders hand their blocks to an "Ext. Mixer"
-// of 32 channels; one cycle is every sender's block, then the mixer's.
+// of 32 channels; one cycle is every sender's block, then the mixer's. The senders play at
+// unity unless the mixer hands its gains back to them.
 struct SenderSession {
   std::vector<std::unique_ptr<Rig>> senders;
   Rig mixer{varnolt::kPluginModeExtMixer};
 
-  SenderSession() {
+  explicit SenderSession(bool handBackGains = false) {
     for (int k = 0; k < kChannels; ++k) {
       senders.push_back(std::make_unique<Rig>(varnolt::kPluginModeSendCh1 + k));
       senders.back()->plug->SetChannelConnections(2, 2);
     }
     mixer.Set(varnolt::kMixMode, varnolt::kMixModeAutoBal);
+    mixer.Set(varnolt::kPropagateSenderGain, handBackGains ? 1 : 0);
     for (int i = 0; i < kSignalBlocks; ++i) Cycle();  // settle the envelopes
   }
   void Cycle() {
@@ -188,8 +190,8 @@ double ThreadCpuSeconds() {
 // The sender session against one Int. Mixer doing the same 32 channels, their blocks taking
 // turns in one run so both meet the same machine: speed_ratio is the session's speed over
 // the mixer's (the CPU time of the mixer's blocks over the session's).
-void SendersAgainstIntMixer(benchmark::State& state) {
-  SenderSession session;
+void SendersAgainstIntMixer(benchmark::State& state, bool handBackGains) {
+  SenderSession session(handBackGains);
   Rig mixer(varnolt::kPluginModeIntMixer);
   mixer.Set(varnolt::kMixMode, varnolt::kMixModeAutoBal);
   for (int i = 0; i < kSignalBlocks; ++i) mixer.Process();
@@ -240,7 +242,8 @@ BENCHMARK_CAPTURE(Conversation, AutoBal_Strength05, varnolt::kMixModeAutoBal, 0.
 BENCHMARK_CAPTURE(Conversation, Prio, varnolt::kMixModePrio, 0.0);
 BENCHMARK(SendMode);
 BENCHMARK(ExtMixerAndSenders);
-BENCHMARK(SendersAgainstIntMixer);
+BENCHMARK_CAPTURE(SendersAgainstIntMixer, UnityGain, false);
+BENCHMARK_CAPTURE(SendersAgainstIntMixer, GainsHandedBack, true);
 
 // ENGINE_BENCH_ISA=base|avx2|avx512 runs the channel runs built for that instruction set
 // instead of the one the library picks (to compare them on one machine).
