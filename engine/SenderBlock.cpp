@@ -33,45 +33,64 @@ struct SenderGains {
   bool preFilter;
 };
 
-// The frames of a sender block: input guard, mono, pre-gain, the detector before the gain
-// (weighted, by measureIn), the gain glide, the detector after the gain, the pan. Unity: the
-// glide rests at 1 and the detector after the gain steps as the one before it, so neither is
-// stepped (the caller settles both).
-template <bool Mono, bool Unity, class MeasureIn>
-[[gnu::always_inline]] inline void RunSenderFrames(const SenderIo& io, const SenderGains& g, MeasureIn&& measureIn,
-                                                   LevelDetector& out, OnePoleSmoother& glide, int nFrames) {
+// The frames of a sender block: input guard, mono, pre-gain, the gain glide; measure(inL, inR,
+// outL, outR) steps the detectors with the samples before the gain (weighted) and after it;
+// then the pan. The glide is held in a local and written back after the last frame. Unity:
+// the glide rests at 1, so it is not stepped.
+template <bool Mono, bool Unity, class Measure>
+[[gnu::always_inline]] inline void RunSenderFrames(const SenderIo& io, const SenderGains& g, OnePoleSmoother& glide,
+                                                   int nFrames, Measure&& measure) {
+  const double start = SmootherValue(glide);
+  double v = start;
+  const double rise = LoadRelaxed(glide.mRiseCoef), fall = LoadRelaxed(glide.mFallCoef);
   for (int j = 0; j < nFrames; ++j) {
     double L = io.inL ? EngineInput(io.inL[j]) : 0.0;
     double R = io.inR ? EngineInput(io.inR[j]) : 0.0;
     if constexpr (Mono) L = R = (L + R) * 0.5;
     const double aL = L * g.preGain, aR = R * g.preGain;
-    measureIn(aL * g.weight, aR * g.weight);
     double oL = aL, oR = aR;
     if constexpr (!Unity) {
-      const double v = ProcessSmoother(glide, g.received);
+      v = StepSmoother(v, g.received, rise, fall);
       oL = v * aL;  // the weight never reaches the audio
       oR = v * aR;
-      ProcessLevelDetector(out, oL, oR, g.preFilter);
     }
+    measure(aL * g.weight, aR * g.weight, oL, oR);
     ApplyPanGains(g.pan, oL, oR);
     if (io.outL) io.outL[j] = oL;
     if (io.outR) io.outR[j] = oR;
   }
+  if (nFrames > 0) {
+    StoreRelaxed(glide.mPeak, std::max(LoadRelaxed(glide.mPeak), g.received));  // the same every frame
+    // A time update that restarted the glide meanwhile is kept.
+    if (!Unity && SameBits(SmootherValue(glide), start)) StoreRelaxed(glide.mValue, v);
+  }
 }
 
-// The block's frames with the detector before the gain stepped on its record, or, without the
-// speech filter at unity, in registers.
-template <bool Mono, bool Unity>
+// A block at unity: the detector before the gain steps (held in registers without the speech
+// filter); the caller copies it to the one after the gain.
+template <bool Mono>
+void RunUnitySenderBlock(const SenderIo& io, const SenderGains& g, LevelDetector& in, OnePoleSmoother& glide,
+                         int nFrames) {
+  if (g.preFilter) {
+    RunSenderFrames<Mono, true>(io, g, glide, nFrames, [&](double l, double r, double, double) {
+      ProcessLevelDetector(in, l, r, true);
+    });
+    return;
+  }
+  HeldDetector held(in);
+  RunSenderFrames<Mono, true>(io, g, glide, nFrames, [&](double l, double r, double, double) { held.Step(l, r); });
+  held.Store(in);
+}
+
+// A block with both detectors held in registers.
+template <bool Mono>
 void RunSenderBlock(const SenderIo& io, const SenderGains& g, LevelDetector& in, LevelDetector& out,
                     OnePoleSmoother& glide, int nFrames) {
-  if (Unity && !g.preFilter) {
-    HeldDetector held(in);
-    RunSenderFrames<Mono, Unity>(io, g, [&](double l, double r) { held.Step(l, r); }, out, glide, nFrames);
-    held.Store(in);
-  } else {
-    RunSenderFrames<Mono, Unity>(io, g, [&](double l, double r) { ProcessLevelDetector(in, l, r, g.preFilter); },
-                                 out, glide, nFrames);
-  }
+  HeldDetectorPair held(in, out);
+  RunSenderFrames<Mono, false>(io, g, glide, nFrames, [&](double inL, double inR, double outL, double outR) {
+    held.Step(inL, inR, outL, outR, g.preFilter);
+  });
+  held.Store();
 }
 
 }  // namespace
@@ -134,13 +153,12 @@ void Engine::ProcessSenderBlock(const EngineSettings& settings, double** inputs,
                      SameDetectorState(mSendInDetector, mSendOutDetector, preFilter);
   // The whole block is played, also past the part an exchange entry can hold.
   if (unity) {
-    if (nFrames > 0) StoreRelaxed(glide.mPeak, std::max(LoadRelaxed(glide.mPeak), received));
-    mono ? RunSenderBlock<true, true>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames)
-         : RunSenderBlock<false, true>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames);
+    mono ? RunUnitySenderBlock<true>(io, gains, mSendInDetector, glide, nFrames)
+         : RunUnitySenderBlock<false>(io, gains, mSendInDetector, glide, nFrames);
     CopyDetectorState(mSendInDetector, mSendOutDetector, preFilter);
   } else {
-    mono ? RunSenderBlock<true, false>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames)
-         : RunSenderBlock<false, false>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames);
+    mono ? RunSenderBlock<true>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames)
+         : RunSenderBlock<false>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames);
   }
 
   if (!mSends) return;

@@ -1,12 +1,13 @@
 #pragma once
 // A sender's two detectors, before and after the gain the mixer hands back. At unity (gain
 // exactly 1, weight 1) both read the same samples; while their records also hold the same
-// state they step alike, so a block steps the first and copies it to the second. The step
-// of one detector can also run with its values held in registers (HeldDetector).
+// state they step alike, so a block steps the first and copies it to the second. Over a
+// block the detectors' running values are held in registers (HeldDetector, HeldDetectorPair).
 #include <bit>
 #include <cstdint>
 #include <utility>
 
+#include "engine/dsp/LaneVector.h"
 #include "engine/dsp/LevelDetector.h"
 
 namespace varnolt {
@@ -71,6 +72,32 @@ inline void CopyDetectorState(const LevelDetector& from, LevelDetector& to, bool
   }
 }
 
+// An envelope's running values and times copied into locals.
+struct HeldEnvelope {
+  double value, peak;
+  int32_t holdCount, state;
+  const double attack, release;
+  const int32_t holdSamples;
+
+  explicit HeldEnvelope(const EnvelopeFollower& f)
+      : value(EnvelopeValue(f)),
+        peak(f.mPeak),
+        holdCount(f.mHoldCount),
+        state(f.mState),
+        attack(LoadRelaxed(f.mAttackCoef)),
+        release(LoadRelaxed(f.mReleaseCoef)),
+        holdSamples(LoadRelaxed(f.mHoldSamples)) {}
+  [[gnu::always_inline]] inline double Step(double x) {
+    return StepEnvelope(x, value, peak, holdCount, state, attack, release, holdSamples);
+  }
+  void Store(EnvelopeFollower& f) const {
+    SetEnvelopeValue(f, value);
+    f.mPeak = peak;
+    f.mHoldCount = holdCount;
+    f.mState = state;
+  }
+};
+
 // One detector without the speech filter, its running values and times copied into locals
 // for a run of frames, so its serial chains (the smoother, the envelopes) run from register
 // to register instead of through the record; Store writes back what the steps changed.
@@ -104,34 +131,66 @@ class HeldDetector {
   }
 
  private:
-  struct Envelope {
-    double value, peak;
-    int32_t holdCount, state;
-    const double attack, release;
-    const int32_t holdSamples;
-
-    explicit Envelope(const EnvelopeFollower& f)
-        : value(EnvelopeValue(f)),
-          peak(f.mPeak),
-          holdCount(f.mHoldCount),
-          state(f.mState),
-          attack(LoadRelaxed(f.mAttackCoef)),
-          release(LoadRelaxed(f.mReleaseCoef)),
-          holdSamples(LoadRelaxed(f.mHoldSamples)) {}
-    [[gnu::always_inline]] inline double Step(double x) {
-      return StepEnvelope(x, value, peak, holdCount, state, attack, release, holdSamples);
-    }
-    void Store(EnvelopeFollower& f) const {
-      SetEnvelopeValue(f, value);
-      f.mPeak = peak;
-      f.mHoldCount = holdCount;
-      f.mState = state;
-    }
-  };
-
   double mPeak, mSmooth1, mSmooth2, mSmoothMax;
   const double mSmoothCoef, mLevelScale, mTrimGain;
-  Envelope mEnvelope, mPeakHold;
+  HeldEnvelope mEnvelope, mPeakHold;
+};
+
+// Both detectors held likewise, their smoothers side by side in one lane vector (lane 0 the
+// detector before the gain, lane 1 the one after it): the two serial smoother chains take the
+// instructions of one. The speech filter, when it runs, steps on the records.
+class HeldDetectorPair {
+ public:
+  using V = LaneVector2;
+
+  [[gnu::always_inline]] inline HeldDetectorPair(LevelDetector& in, LevelDetector& out)
+      : mIn(in),
+        mOut(out),
+        mPeak{in.mPeak, out.mPeak},
+        mSmooth1{in.mSmooth1, out.mSmooth1},
+        mSmooth2{in.mSmooth2, out.mSmooth2},
+        mSmoothMax{in.mSmoothMax, out.mSmoothMax},
+        mSmoothCoef{in.mSmoothCoef, out.mSmoothCoef},
+        mLevelScale{in.mLevelScale, out.mLevelScale},
+        mTrimGain{in.mTrimGain, out.mTrimGain},
+        mEnvelopeIn(in.mEnvelope),
+        mPeakHoldIn(in.mPeakHold),
+        mEnvelopeOut(out.mEnvelope),
+        mPeakHoldOut(out.mPeakHold) {}
+
+  // One sample of each detector: inL and inR before the gain, outL and outR after it.
+  [[gnu::always_inline]] inline void Step(double inL, double inR, double outL, double outR, bool preFilter) {
+    if (preFilter) {
+      FilterDetectorInputs(mIn, inL, inR);
+      FilterDetectorInputs(mOut, outL, outR);
+    }
+    const V level = StepDetectorLevel<V>(Abs(V{inL, outL}), Abs(V{inR, outR}), mPeak, mSmooth1, mSmooth2,
+                                         mSmoothMax, mSmoothCoef, mLevelScale, mTrimGain);
+    mPeakHoldIn.Step(mEnvelopeIn.Step(level[0]));
+    mPeakHoldOut.Step(mEnvelopeOut.Step(level[1]));
+  }
+
+  [[gnu::always_inline]] inline void Store() const {
+    int lane = 0;
+    for (LevelDetector* d : {&mIn, &mOut}) {
+      d->mPeak = mPeak[lane];
+      d->mSmooth1 = mSmooth1[lane];
+      d->mSmooth2 = d->mSmooth2Copy = mSmooth2[lane];
+      d->mSmoothMax = mSmoothMax[lane];
+      ++lane;
+    }
+    mEnvelopeIn.Store(mIn.mEnvelope);
+    mPeakHoldIn.Store(mIn.mPeakHold);
+    mEnvelopeOut.Store(mOut.mEnvelope);
+    mPeakHoldOut.Store(mOut.mPeakHold);
+  }
+
+ private:
+  LevelDetector& mIn;
+  LevelDetector& mOut;
+  V mPeak, mSmooth1, mSmooth2, mSmoothMax;
+  const V mSmoothCoef, mLevelScale, mTrimGain;
+  HeldEnvelope mEnvelopeIn, mPeakHoldIn, mEnvelopeOut, mPeakHoldOut;
 };
 
 }  // namespace varnolt
