@@ -84,10 +84,11 @@ double Speech(int c, int t) {
 // What the mixer hands over block by block: gains that move and then rest, so the
 // sender's glide both moves and settles; or unity (what a sender gets when no gain is handed
 // back) with one excursion.
+constexpr double kMovingGains[] = {1.0, 0.25, 0.25, -0.8, 0.0, 0.5, 0.5, 0.5, 1.0, 0.7};
+constexpr double kMostlyUnityGains[] = {1.0, 1.0, 1.0, 1.0, 1.0, 0.5, 1.0, 1.0, 1.0, 1.0};
 double MixerGain(int block, bool mostlyUnity) {
-  constexpr double kMoving[] = {1.0, 0.25, 0.25, -0.8, 0.0, 0.5, 0.5, 0.5, 1.0, 0.7};
-  constexpr double kMostlyUnity[] = {1.0, 1.0, 1.0, 1.0, 1.0, 0.5, 1.0, 1.0, 1.0, 1.0};
-  return (mostlyUnity ? kMostlyUnity : kMoving)[block % 10];
+  const int i = block % 10;
+  return mostlyUnity ? kMostlyUnityGains[i] : kMovingGains[i];
 }
 
 struct SenderCase {
