@@ -1,13 +1,14 @@
 // Speed of the mixing engine through a real instance: blocks of 512 samples at
 // 48 kHz, 32 speech-like channels, or a conversation (4 of the 32 speak, the others
 // carry room noise under the gate). Each case reports x_realtime, seconds of audio
-// processed per second of CPU.
+// processed per second of CPU; a pair measured in one run reports both and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -143,16 +144,22 @@ void SendMode(benchmark::State& state) {
 }
 
 // A session through the exchange table: 32 senders hand their blocks to an "Ext. Mixer"
-// of 32 channels; one iteration is every sender's block, then the mixer's.
-void ExtMixerAndSenders(benchmark::State& state) {
+// of 32 channels; one cycle is every sender's block, then the mixer's. The senders play at
+// unity unless the mixer hands its gains back to them.
+struct SenderSession {
   std::vector<std::unique_ptr<Rig>> senders;
-  for (int k = 0; k < kChannels; ++k) {
-    senders.push_back(std::make_unique<Rig>(varnolt::kPluginModeSendCh1 + k));
-    senders.back()->plug->SetChannelConnections(2, 2);
+  Rig mixer{varnolt::kPluginModeExtMixer};
+
+  explicit SenderSession(bool handBackGains = false) {
+    for (int k = 0; k < kChannels; ++k) {
+      senders.push_back(std::make_unique<Rig>(varnolt::kPluginModeSendCh1 + k));
+      senders.back()->plug->SetChannelConnections(2, 2);
+    }
+    mixer.Set(varnolt::kMixMode, varnolt::kMixModeAutoBal);
+    mixer.Set(varnolt::kPropagateSenderGain, handBackGains ? 1 : 0);
+    for (int i = 0; i < kSignalBlocks; ++i) Cycle();  // settle the envelopes
   }
-  Rig mixer(varnolt::kPluginModeExtMixer);
-  mixer.Set(varnolt::kMixMode, varnolt::kMixModeAutoBal);
-  auto cycle = [&] {
+  void Cycle() {
     for (int k = 0; k < kChannels; ++k) {
       Rig& s = *senders[k];
       for (int side = 0; side < 2; ++side)
@@ -161,14 +168,48 @@ void ExtMixerAndSenders(benchmark::State& state) {
       s.block = (s.block + 1) % kSignalBlocks;
     }
     mixer.Process();
-  };
-  for (int i = 0; i < kSignalBlocks; ++i) cycle();
+  }
+};
+
+void ExtMixerAndSenders(benchmark::State& state) {
+  SenderSession session;
   for (auto _ : state) {
-    cycle();
-    benchmark::DoNotOptimize(mixer.out[0][kBlock - 1]);
+    session.Cycle();
+    benchmark::DoNotOptimize(session.mixer.out[0][kBlock - 1]);
   }
   state.counters["x_realtime"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The sender session against one Int. Mixer doing the same 32 channels, their blocks taking
+// turns in one run so both meet the same machine: speed_ratio is the session's speed over
+// the mixer's (the CPU time of the mixer's blocks over the session's).
+void SendersAgainstIntMixer(benchmark::State& state, bool handBackGains) {
+  SenderSession session(handBackGains);
+  Rig mixer(varnolt::kPluginModeIntMixer);
+  mixer.Set(varnolt::kMixMode, varnolt::kMixModeAutoBal);
+  for (int i = 0; i < kSignalBlocks; ++i) mixer.Process();
+  double sessionSeconds = 0.0, mixerSeconds = 0.0;
+  for (auto _ : state) {
+    const double t0 = ThreadCpuSeconds();
+    session.Cycle();
+    const double t1 = ThreadCpuSeconds();
+    mixer.Process();
+    mixerSeconds += ThreadCpuSeconds() - t1;
+    sessionSeconds += t1 - t0;
+    benchmark::DoNotOptimize(session.mixer.out[0][kBlock - 1]);
+    benchmark::DoNotOptimize(mixer.out[0][kBlock - 1]);
+  }
+  const double audioSeconds = static_cast<double>(state.iterations()) * kBlock / kRate;
+  state.counters["session_x_realtime"] = audioSeconds / sessionSeconds;
+  state.counters["int_mixer_x_realtime"] = audioSeconds / mixerSeconds;
+  state.counters["speed_ratio"] = mixerSeconds / sessionSeconds;
 }
 
 using varnolt::bench::ResidentKb;
@@ -201,6 +242,8 @@ BENCHMARK_CAPTURE(Conversation, AutoBal_Strength05, varnolt::kMixModeAutoBal, 0.
 BENCHMARK_CAPTURE(Conversation, Prio, varnolt::kMixModePrio, 0.0);
 BENCHMARK(SendMode);
 BENCHMARK(ExtMixerAndSenders);
+BENCHMARK_CAPTURE(SendersAgainstIntMixer, UnityGain, false);
+BENCHMARK_CAPTURE(SendersAgainstIntMixer, GainsHandedBack, true);
 
 // ENGINE_BENCH_ISA=base|avx2|avx512 runs the channel runs built for that instruction set
 // instead of the one the library picks (to compare them on one machine).

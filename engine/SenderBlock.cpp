@@ -6,6 +6,7 @@
 #include "engine/ChannelExchange.h"
 #include "engine/Engine.h"
 #include "engine/EngineGuards.h"
+#include "engine/SenderDetectors.h"
 #include "engine/dsp/ChannelBuffers.h"
 #include "engine/dsp/PanLaw.h"
 #include "engine/dsp/Units.h"
@@ -15,6 +16,82 @@ namespace varnolt {
 namespace {
 
 constexpr double kSenderTimeTolerance = 0.001;  // seconds; smaller changes keep the coefficients
+
+// A block's host channels; a side without a buffer reads silence, or is not written.
+struct SenderIo {
+  const double* inL;
+  const double* inR;
+  double* outL;
+  double* outR;
+};
+
+// What a block applies: pre-gain and weight, the gain the mixer handed back, the pan, and
+// whether the detectors run the speech filter.
+struct SenderGains {
+  double preGain, weight, received;
+  PanGains pan;
+  bool preFilter;
+};
+
+// The frames of a sender block: input guard, mono, pre-gain, the gain glide; measure(inL, inR,
+// outL, outR) steps the detectors with the samples before the gain (weighted) and after it;
+// then the pan. The glide is held in a local and written back after the last frame. Unity:
+// the glide rests at 1, so it is not stepped.
+template <bool Mono, bool Unity, class Measure>
+[[gnu::always_inline]] inline void RunSenderFrames(const SenderIo& io, const SenderGains& g, OnePoleSmoother& glide,
+                                                   int nFrames, Measure&& measure) {
+  const double start = SmootherValue(glide);
+  double v = start;
+  const double rise = LoadRelaxed(glide.mRiseCoef), fall = LoadRelaxed(glide.mFallCoef);
+  for (int j = 0; j < nFrames; ++j) {
+    double L = io.inL ? EngineInput(io.inL[j]) : 0.0;
+    double R = io.inR ? EngineInput(io.inR[j]) : 0.0;
+    if constexpr (Mono) L = R = (L + R) * 0.5;
+    const double aL = L * g.preGain, aR = R * g.preGain;
+    double oL = aL, oR = aR;
+    if constexpr (!Unity) {
+      v = StepSmoother(v, g.received, rise, fall);
+      oL = v * aL;  // the weight never reaches the audio
+      oR = v * aR;
+    }
+    measure(aL * g.weight, aR * g.weight, oL, oR);
+    ApplyPanGains(g.pan, oL, oR);
+    if (io.outL) io.outL[j] = oL;
+    if (io.outR) io.outR[j] = oR;
+  }
+  if (nFrames > 0) {
+    StoreRelaxed(glide.mPeak, std::max(LoadRelaxed(glide.mPeak), g.received));  // the same every frame
+    // A time update that restarted the glide meanwhile is kept.
+    if (!Unity && SameBits(SmootherValue(glide), start)) StoreRelaxed(glide.mValue, v);
+  }
+}
+
+// A block at unity: the detector before the gain steps (held in registers without the speech
+// filter); the caller copies it to the one after the gain.
+template <bool Mono>
+void RunUnitySenderBlock(const SenderIo& io, const SenderGains& g, LevelDetector& in, OnePoleSmoother& glide,
+                         int nFrames) {
+  if (g.preFilter) {
+    RunSenderFrames<Mono, true>(io, g, glide, nFrames, [&](double l, double r, double, double) {
+      ProcessLevelDetector(in, l, r, true);
+    });
+    return;
+  }
+  HeldDetector held(in);
+  RunSenderFrames<Mono, true>(io, g, glide, nFrames, [&](double l, double r, double, double) { held.Step(l, r); });
+  held.Store(in);
+}
+
+// A block with both detectors held in registers.
+template <bool Mono>
+void RunSenderBlock(const SenderIo& io, const SenderGains& g, LevelDetector& in, LevelDetector& out,
+                    OnePoleSmoother& glide, int nFrames) {
+  HeldDetectorPair held(in, out);
+  RunSenderFrames<Mono, false>(io, g, glide, nFrames, [&](double inL, double inR, double outL, double outR) {
+    held.Step(inL, inR, outL, outR, g.preFilter);
+  });
+  held.Store();
+}
 
 }  // namespace
 
@@ -65,23 +142,23 @@ void Engine::ProcessSenderBlock(const EngineSettings& settings, double** inputs,
   const PanGains pan = ComputePanGains(panPct);
 
   const int c = std::min(nIn, nOut);
-  const double* inL = inputs[0];
-  const double* inR = c > 1 ? inputs[1] : inputs[0];
-  double* outL = outputs[0];
-  double* outR = c > 1 ? outputs[1] : nullptr;
+  const SenderIo io{inputs[0], c > 1 ? inputs[1] : inputs[0], outputs[0], c > 1 ? outputs[1] : nullptr};
+  const SenderGains gains{preGain, weight, received, pan, preFilter};
+  OnePoleSmoother& glide = mSendGainSmoother;
+  // At unity the gain glide rests at exactly 1 (1 + 0 x coefficient), so each sample is played
+  // as measured before the gain, and the detector after the gain reads what the one before it
+  // reads.
+  const bool unity = weight == 1.0 && received == 1.0 && SmootherValue(glide) == 1.0 &&
+                     std::isfinite(LoadRelaxed(glide.mFallCoef)) &&
+                     SameDetectorState(mSendInDetector, mSendOutDetector, preFilter);
   // The whole block is played, also past the part an exchange entry can hold.
-  for (int j = 0; j < nFrames; ++j) {
-    double L = inL ? EngineInput(inL[j]) : 0.0;
-    double R = inR ? EngineInput(inR[j]) : 0.0;
-    if (mono) L = R = (L + R) * 0.5;
-    const double aL = L * preGain, aR = R * preGain;
-    ProcessLevelDetector(mSendInDetector, aL * weight, aR * weight, preFilter);
-    const double v = ProcessSmoother(mSendGainSmoother, received);
-    double oL = v * aL, oR = v * aR;  // the weight never reaches the audio
-    ProcessLevelDetector(mSendOutDetector, oL, oR, preFilter);
-    ApplyPanGains(pan, oL, oR);
-    if (outL) outL[j] = oL;
-    if (outR) outR[j] = oR;
+  if (unity) {
+    mono ? RunUnitySenderBlock<true>(io, gains, mSendInDetector, glide, nFrames)
+         : RunUnitySenderBlock<false>(io, gains, mSendInDetector, glide, nFrames);
+    CopyDetectorState(mSendInDetector, mSendOutDetector, preFilter);
+  } else {
+    mono ? RunSenderBlock<true>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames)
+         : RunSenderBlock<false>(io, gains, mSendInDetector, mSendOutDetector, glide, nFrames);
   }
 
   if (!mSends) return;

@@ -32,25 +32,35 @@ struct EnvelopeFollower {
   int32_t mInvert = 0;
 };
 
-// One sample; returns the new value.
-inline double ProcessEnvelope(EnvelopeFollower& f, double x) {
+// One sample on the running values and times, wherever the caller holds them (a record, or
+// locals kept in registers over a run of frames); returns the new value.
+[[gnu::always_inline]] inline double StepEnvelope(double x, double& v, double& peak, int32_t& holdCount,
+                                                  int32_t& state, double attackCoef, double releaseCoef,
+                                                  int32_t holdSamples) {
   x = std::fabs(x);
-  f.mPeak = std::max(f.mPeak, x);
-  double v = LoadRelaxed(f.mValue);
+  peak = std::max(peak, x);
   if (x > v) {
-    f.mHoldCount = 0;
-    f.mState = kEnvAttack;
-    v = (v - x) * LoadRelaxed(f.mAttackCoef) + x;
-  } else if (f.mState == kEnvAttack) {
-    f.mHoldCount += 1;
-    if (f.mHoldCount > LoadRelaxed(f.mHoldSamples)) {
-      f.mState = kEnvRelease;  // the release starts on this same sample
-      v = (v - x) * LoadRelaxed(f.mReleaseCoef) + x;
+    holdCount = 0;
+    state = kEnvAttack;
+    v = (v - x) * attackCoef + x;
+  } else if (state == kEnvAttack) {
+    holdCount += 1;
+    if (holdCount > holdSamples) {
+      state = kEnvRelease;  // the release starts on this same sample
+      v = (v - x) * releaseCoef + x;
     }
-  } else if (f.mState == kEnvRelease) {
-    v = (v - x) * LoadRelaxed(f.mReleaseCoef) + x;
+  } else if (state == kEnvRelease) {
+    v = (v - x) * releaseCoef + x;
   }
   if (v < kEnvelopeFloor) v = 0.0;
+  return v;
+}
+
+// One sample; returns the new value.
+inline double ProcessEnvelope(EnvelopeFollower& f, double x) {
+  double v = LoadRelaxed(f.mValue);
+  StepEnvelope(x, v, f.mPeak, f.mHoldCount, f.mState, LoadRelaxed(f.mAttackCoef), LoadRelaxed(f.mReleaseCoef),
+               LoadRelaxed(f.mHoldSamples));
   StoreRelaxed(f.mValue, v);
   return v;
 }

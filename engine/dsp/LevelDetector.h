@@ -59,14 +59,17 @@ template <class T>
   return s2 * levelScale * trimGain;
 }
 
+// The speech filter's step on both sides of one sample.
+inline void FilterDetectorInputs(LevelDetector& d, double& left, double& right) {
+  BiquadSection* f = d.mFilters;
+  left = ProcessBiquad(f[kDetectorLowPassFirst], ProcessBiquad(f[0], left));
+  right = ProcessBiquad(f[kDetectorLowPassFirst + 1], ProcessBiquad(f[1], right));
+}
+
 // One sample of detection; the caller has applied pre-gain and weight, a mono
 // source passes the same value twice. Audio thread.
 inline void ProcessLevelDetector(LevelDetector& d, double left, double right, bool preFilter) {
-  if (preFilter) {
-    BiquadSection* f = d.mFilters;
-    left = ProcessBiquad(f[kDetectorLowPassFirst], ProcessBiquad(f[0], left));
-    right = ProcessBiquad(f[kDetectorLowPassFirst + 1], ProcessBiquad(f[1], right));
-  }
+  if (preFilter) FilterDetectorInputs(d, left, right);
   const double level = StepDetectorLevel<double>(std::fabs(left), std::fabs(right), d.mPeak, d.mSmooth1,
                                                  d.mSmooth2, d.mSmoothMax, d.mSmoothCoef, d.mLevelScale,
                                                  d.mTrimGain);

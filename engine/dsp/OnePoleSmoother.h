@@ -17,11 +17,16 @@ struct OnePoleSmoother {
   double mPeak = 0.0;      // largest target since the last reset
 };
 
+// The glide's step from the value v, wherever the caller holds it; returns the next value.
+[[gnu::always_inline]] inline double StepSmoother(double v, double target, double riseCoef, double fallCoef) {
+  const double c = target > v ? riseCoef : fallCoef;
+  return target + (v - target) * c;
+}
+
 inline double ProcessSmoother(OnePoleSmoother& s, double target) {
   StoreRelaxed(s.mPeak, std::max(LoadRelaxed(s.mPeak), target));
-  const double v = LoadRelaxed(s.mValue);
-  const double c = target > v ? LoadRelaxed(s.mRiseCoef) : LoadRelaxed(s.mFallCoef);
-  const double next = target + (v - target) * c;
+  const double next =
+      StepSmoother(LoadRelaxed(s.mValue), target, LoadRelaxed(s.mRiseCoef), LoadRelaxed(s.mFallCoef));
   StoreRelaxed(s.mValue, next);
   return next;
 }
