@@ -108,7 +108,7 @@ BENCHMARK(BM_UpdateMetersOnly)->Unit(benchmark::kMicrosecond);
 
 // The host changes a parameter from its own thread while the editor is open; the next idle
 // tick (instance and editor, as the window's timer runs them) shows the change.
-enum HostChange { kToggleReverse, kStepChannelCount, kStepGroup };
+enum HostChange { kToggleReverse, kStepChannelCount, kStepGroup, kReloadSameState };
 
 void HostSetsFromItsThread(Varnolt& p, int param, double value) {
   std::thread host([&] {
@@ -117,6 +117,23 @@ void HostSetsFromItsThread(Varnolt& p, int param, double value) {
     p.SendParameterValueFromDelegate(param, value, false);
   });
   host.join();
+}
+
+// The host loads the state it saved a moment ago (a project reload, an undo): nothing changes.
+void HostReloadsItsState(Varnolt& p) {
+  iplug::IByteChunk saved;
+  p.SerializeState(saved);
+  std::thread host([&] { p.UnserializeState(saved, 0); });
+  host.join();
+}
+
+void MakeHostChange(Varnolt& p, HostChange change, int tick) {
+  switch (change) {
+    case kToggleReverse: HostSetsFromItsThread(p, kReverseMixing, tick % 2 == 0 ? 1 : 0); break;
+    case kStepChannelCount: HostSetsFromItsThread(p, kChannelCount, tick % 2 == 0 ? 2 : 31); break;
+    case kStepGroup: HostSetsFromItsThread(p, kGroupNumber, tick % 4); break;
+    case kReloadSameState: HostReloadsItsState(p); break;
+  }
 }
 
 void BM_IdleTickAfterHostChange(benchmark::State& state) {
@@ -128,11 +145,7 @@ void BM_IdleTickAfterHostChange(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     MoveLevels(*ed.plug, tick);
-    switch (change) {
-      case kToggleReverse: HostSetsFromItsThread(*ed.plug, kReverseMixing, tick % 2 == 0 ? 1 : 0); break;
-      case kStepChannelCount: HostSetsFromItsThread(*ed.plug, kChannelCount, tick % 2 == 0 ? 2 : 31); break;
-      case kStepGroup: HostSetsFromItsThread(*ed.plug, kGroupNumber, tick % 4); break;
-    }
+    MakeHostChange(*ed.plug, change, tick);
     ++tick;
     ed.plug->mMeterUpdatePending = true;
     state.ResumeTiming();
@@ -146,7 +159,7 @@ void BM_IdleTickAfterHostChange(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleTickAfterHostChange)
     ->ArgNames({"scale", "change"})
-    ->ArgsProduct({{100, 200}, {kToggleReverse, kStepChannelCount, kStepGroup}})
+    ->ArgsProduct({{100, 200}, {kToggleReverse, kStepChannelCount, kStepGroup, kReloadSameState}})
     ->Unit(benchmark::kMillisecond);
 
 // The same ticks in a real window on the X server of DISPLAY (e.g. under xvfb-run): the tick
@@ -160,12 +173,16 @@ void BM_IdleTickAfterHostChangeOnScreen(benchmark::State& state) {
     return;
   }
   const float scale = float(state.range(0)) / 100.f;
+  const double guiScale = double(state.range(2)) / 100.0;
   BenchPlug plug;
   plug.GetParam(kPluginMode)->Set(kPluginModeExtMixer);
   plug.OnParamChange(kPluginMode, iplug::kHost, 0);
   plug.GetParam(kChannelCount)->Set(31);
   plug.OnParamChange(kChannelCount, iplug::kHost, 0);
-  const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 875 * scale, 580 * scale, 0, 0, 0);
+  plug.GetParam(kGUIScale)->Set(guiScale);
+  plug.OnParamChange(kGUIScale, iplug::kPresetRecall, 0);  // not automatable: as a state load sets it
+  const Window parent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 875 * scale * guiScale,
+                                            580 * scale * guiScale, 0, 0, 0);
   XMapWindow(d, parent);
   XSync(d, False);
   {
@@ -174,18 +191,20 @@ void BM_IdleTickAfterHostChangeOnScreen(benchmark::State& state) {
     if (!editor.Open(parent)) {
       state.SkipWithError("the editor did not open");
     } else {
-      for (int i = 0; i < 5; ++i) editor.Tick();
+      for (int i = 0; i < 5; ++i) {
+        plug.OnIdle();  // applies the GUI Scale
+        editor.Tick();
+      }
+      int w = 0, h = 0;
+      editor.GetSize(w, h);
+      state.counters["window_px"] = double(w) * h;
       const auto change = static_cast<HostChange>(state.range(1));
       int tick = 0;
       auto nextTick = std::chrono::steady_clock::now();
       for (auto _ : state) {
         state.PauseTiming();
         MoveLevels(plug, tick);
-        switch (change) {
-          case kToggleReverse: HostSetsFromItsThread(plug, kReverseMixing, tick % 2 == 0 ? 1 : 0); break;
-          case kStepChannelCount: HostSetsFromItsThread(plug, kChannelCount, tick % 2 == 0 ? 2 : 31); break;
-          case kStepGroup: HostSetsFromItsThread(plug, kGroupNumber, tick % 4); break;
-        }
+        MakeHostChange(plug, change, tick);
         ++tick;
         plug.mMeterUpdatePending = true;
         std::this_thread::sleep_until(nextTick);
@@ -200,8 +219,10 @@ void BM_IdleTickAfterHostChangeOnScreen(benchmark::State& state) {
   XSync(d, False);
 }
 BENCHMARK(BM_IdleTickAfterHostChangeOnScreen)
-    ->ArgNames({"scale", "change"})
-    ->ArgsProduct({{100, 200}, {kToggleReverse, kStepChannelCount, kStepGroup}})
+    ->ArgNames({"scale", "change", "gui"})
+    ->ArgsProduct({{100, 200}, {kToggleReverse, kStepChannelCount, kStepGroup, kReloadSameState}, {100}})
+    // The largest window: host scale 2 times GUI Scale 2 (3500 x 2320).
+    ->ArgsProduct({{200}, {kToggleReverse, kStepChannelCount, kStepGroup, kReloadSameState}, {200}})
     ->Unit(benchmark::kMillisecond);
 
 // A second editor of the process decodes no bitmap again.

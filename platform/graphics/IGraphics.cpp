@@ -125,6 +125,7 @@ void IGraphics::SetScreenScale(float scale) {
 }
 
 void IGraphics::ApplySizeChange(bool needsPlatformResize) {
+  mUpscaled.clear();
   if (mWindow) CreateBackBuffer();
   if (mCornerResizer) mCornerResizer->OnRescale();
   for (auto& c : mControls) c->OnRescale();

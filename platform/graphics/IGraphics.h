@@ -28,6 +28,7 @@ class IMessageBoxOverlay;
 class IFileDialogOverlay;
 class ITooltipOverlay;
 class IOverlay;
+class UpscaledBitmap;
 
 using IMsgBoxCompletionHandlerFunc = std::function<void(EMsgBoxResult result)>;
 // filePath: the chosen file's full path, empty when cancelled; folder: the dialog's folder.
@@ -238,6 +239,9 @@ class IGraphics {
   std::string GetDialogFontID() const;
 
  private:
+  // The filtered-once frames for a draw of a whole frame of bitmap at bounds, or null when the
+  // draw scale is not a whole multiple of the bitmap's resolution.
+  const UpscaledBitmap* UpscaledFrameSource(const IBitmap& bitmap, const IRECT& bounds, float srcX, float srcY);
   friend class IOverlay;
   void CreateBackBuffer();
   void DestroyBackBuffer();
@@ -298,6 +302,16 @@ class IGraphics {
   ECursor mCursor = ECursor::Arrow;
 
   cairo_surface_t* mBackBuffer = nullptr;
+  // The bitmaps this editor draws at a whole multiple of their resolution, filtered once;
+  // dropped when the scale changes.
+  struct HeldUpscaled {
+    const APIBitmap* api;
+    int nFrames;
+    bool horizontal;
+    int factor;
+    std::shared_ptr<const UpscaledBitmap> bitmap;
+  };
+  std::vector<HeldUpscaled> mUpscaled;
   cairo_t* mDrawCR = nullptr;
   mutable cairo_t* mMeasureCR = nullptr;
   std::vector<IRECT> mDamage;  // unscaled areas to repaint besides dirty controls

@@ -13,6 +13,7 @@
 #include "platform/graphics/PopupMenuControl.h"
 #include "platform/graphics/TextEntryControl.h"
 #include "platform/graphics/TooltipOverlay.h"
+#include "platform/graphics/UpscaledBitmap.h"
 
 namespace iplug {
 namespace {
@@ -187,6 +188,27 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame
   DrawBitmap(bitmap, bounds, srcX, srcY, blend);
 }
 
+const UpscaledBitmap* IGraphics::UpscaledFrameSource(const IBitmap& bitmap, const IRECT& bounds, float srcX,
+                                                     float srcY) {
+  const double total = GetTotalScale();
+  const double ratio = total / bitmap.GetScale();
+  const int factor = static_cast<int>(std::lround(ratio));
+  auto whole = [](double v) { return std::fabs(v - std::round(v)) < 1e-4; };
+  if (factor < 2 || std::fabs(ratio - factor) > 1e-6) return nullptr;
+  if (bounds.W() != bitmap.FW() || bounds.H() != bitmap.FH()) return nullptr;
+  if (!whole(srcX / bitmap.FW()) || !whole(srcY / bitmap.FH())) return nullptr;
+  if (!whole(bounds.L * total) || !whole(bounds.T * total)) return nullptr;
+  const HeldUpscaled key{bitmap.GetAPIBitmap(), bitmap.N(), bitmap.GetFramesAreHorizontal(), factor, nullptr};
+  for (const HeldUpscaled& held : mUpscaled)
+    if (held.api == key.api && held.nFrames == key.nFrames && held.horizontal == key.horizontal &&
+        held.factor == key.factor)
+      return held.bitmap.get();
+  auto made = UpscaledBitmap::Get(*key.api, factor, key.nFrames, key.horizontal);
+  if (!made) return nullptr;
+  mUpscaled.push_back({key.api, key.nFrames, key.horizontal, factor, made});
+  return made.get();
+}
+
 void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, float srcX, float srcY, const IBlend* blend) {
   cairo_t* cr = mDrawCR;
   const APIBitmap* api = bitmap.GetAPIBitmap();
@@ -202,6 +224,13 @@ void IGraphics::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, float src
       pw /= 2;
       ph /= 2;
     }
+  } else if (const UpscaledBitmap* up = UpscaledFrameSource(bitmap, bounds, srcX, srcY)) {
+    // A whole frame at a whole multiple of the bitmap's resolution: copied from the frames
+    // filtered once, pixel for pixel what filtering it here would give.
+    src = up->GetSurface();
+    bs *= up->GetFactor();
+    pw *= up->GetFactor();
+    ph *= up->GetFactor();
   }
   // The source is the part of the bitmap the bounds show, padded at its edges, so filtering
   // never blends in a neighbouring frame.

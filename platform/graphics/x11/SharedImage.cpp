@@ -82,7 +82,8 @@ cairo_surface_t* SharedImage::Create(Display* display, Visual* visual, int depth
   mImage = image;
   mSegment = info.release();
   mMapping = std::move(mapping);
-  mPutPending = false;
+  mCompletionType = XShmGetEventBase(display) + ShmCompletion;
+  mPutsInFlight = 0;
   return surface;
 }
 
@@ -99,7 +100,7 @@ void SharedImage::Destroy() {
   mSegment = nullptr;
   mMapping.reset();
   mDisplay = nullptr;
-  mPutPending = false;
+  mPutsInFlight = 0;
 }
 
 bool SharedImage::Holds(cairo_surface_t* surface) const {
@@ -108,10 +109,25 @@ bool SharedImage::Holds(cairo_surface_t* surface) const {
          cairo_image_surface_get_height(surface) == mImage->height;
 }
 
+bool SharedImage::TakeCompletion(const XEvent& e) {
+  if (!mImage || e.type != mCompletionType) return false;
+  if (mPutsInFlight > 0) --mPutsInFlight;
+  return true;
+}
+
 void SharedImage::WaitUntilRead() {
-  // The server handles requests in order: once it answered, it has drawn the last put.
-  if (mPutPending && mDisplay) XSync(mDisplay, False);
-  mPutPending = false;
+  if (mPutsInFlight == 0 || !mDisplay) return;
+  // Completions that arrived meanwhile: read what the socket holds, without a round trip.
+  XEvent e;
+  XEventsQueued(mDisplay, QueuedAfterReading);
+  while (mPutsInFlight > 0 && XCheckTypedEvent(mDisplay, mCompletionType, &e)) --mPutsInFlight;
+  if (mPutsInFlight == 0) return;
+  // Still drawing (or a put failed and sends none): the server handles requests in order, so
+  // once it answered it has read every put.
+  XSync(mDisplay, False);
+  while (XCheckTypedEvent(mDisplay, mCompletionType, &e)) {
+  }
+  mPutsInFlight = 0;
 }
 
 void SharedImage::Put(unsigned long drawable, void* gc, const PixelRect& area) {
@@ -119,8 +135,8 @@ void SharedImage::Put(unsigned long drawable, void* gc, const PixelRect& area) {
   const PixelRect r = area.Intersect({0, 0, mImage->width, mImage->height});
   if (r.Empty()) return;
   XShmPutImage(mDisplay, drawable, static_cast<GC>(gc), mImage, r.x, r.y, r.x, r.y, static_cast<unsigned>(r.w),
-               static_cast<unsigned>(r.h), False);
-  mPutPending = true;
+               static_cast<unsigned>(r.h), True);
+  ++mPutsInFlight;
 }
 
 }  // namespace iplug::x11

@@ -27,9 +27,13 @@ class SharedImage {
   // Whether surface paints into this image.
   bool Holds(cairo_surface_t* surface) const;
 
-  // Asks the server to draw this area of the image on drawable with gc.
+  // Asks the server to draw this area of the image on drawable with gc; the server tells us
+  // with a completion event when it has read the pixels.
   void Put(unsigned long drawable, void* gc, const PixelRect& area);
-  // Returns once the server has read what the last Put sent: usually long done, a tick earlier.
+  // An event of our connection: true (and counted) when it is a Put's completion.
+  bool TakeCompletion(const XEvent& e);
+  // Returns once the server has read what every Put sent. Usually long done, a tick earlier:
+  // then the completions are already on the connection and nothing waits for the server.
   void WaitUntilRead();
 
  private:
@@ -38,7 +42,8 @@ class SharedImage {
   XImage* mImage = nullptr;
   void* mSegment = nullptr;  // XShmSegmentInfo
   std::shared_ptr<Mapping> mMapping;
-  bool mPutPending = false;
+  int mCompletionType = -1;  // the extension's completion event type
+  int mPutsInFlight = 0;      // puts whose completion has not arrived
 };
 
 }  // namespace iplug::x11

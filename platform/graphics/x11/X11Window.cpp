@@ -197,7 +197,9 @@ void X11Window::Resize(int w, int h) {
 
 void X11Window::Pump() {
   if (!mDisplay) return;
-  ScopedXErrorTrap trap(mDisplay);
+  // No round trip at the end: errors of what the handlers sent are counted by the next trap
+  // (every call that reads our connection runs under one), so a quiet tick never waits.
+  ScopedXErrorTrap trap(mDisplay, false);
   // Xlib may already hold events read with an earlier reply while the descriptor stays quiet.
   while (XEventsQueued(mDisplay, QueuedAfterReading) > 0) {
     XEvent e;
@@ -403,6 +405,7 @@ std::string X11Window::KeyText(XEvent& e, unsigned long& keysym) {
 }
 
 void X11Window::Handle(XEvent& e) {
+  if (mShared && mShared->TakeCompletion(e)) return;
   if (e.type == MappingNotify) {  // the keyboard's layout changed: look keys up afresh
     XRefreshKeyboardMapping(&e.xmapping);
     return;
