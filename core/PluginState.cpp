@@ -1,5 +1,8 @@
 // The plug-in's state and presets: its operations, carried out by persistence/ on the
 // framework base, the parameter key table and the preset store.
+#include <string>
+#include <vector>
+
 #include "core/Varnolt.h"
 #include "persistence/StateChunk.h"
 
@@ -19,10 +22,16 @@ bool Varnolt::WriteStateChunk(iplug::IByteChunk& chunk) const {
   // The values the host shows: Mod. and Solo changes it made that are still on their way to
   // the dispatch are saved as they will end, never as two channels on.
   std::vector<double> values(static_cast<size_t>(NParams()));
-  for (int i = 0; i < NParams(); ++i) values[static_cast<size_t>(i)] = GetParam(i)->Value();
+  std::string name;
+  {
+    // Under the presets lock: a state applied on another thread is either all in or not yet.
+    const auto lock = LockPresets();
+    for (int i = 0; i < NParams(); ++i) values[static_cast<size_t>(i)] = GetParam(i)->Value();
+    name = GetPresetName(0);
+  }
   SettleExclusiveSwitches(values);
   const int start = BeginStateBlock(chunk);
-  const bool written = SerializePresetParams2XMLString(*this, values, chunk, GetPresetName(0));
+  const bool written = SerializePresetParams2XMLString(*this, values, chunk, name.c_str());
   EndStateBlock(chunk, start);
   return written;
 }
