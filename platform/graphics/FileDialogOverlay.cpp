@@ -88,15 +88,15 @@ void IFileDialogOverlay::Rescan() {
 IRECT IFileDialogOverlay::GetRECT() const { return mGraphics.GetBounds(); }
 
 IRECT IFileDialogOverlay::Panel() const {
-  const float z = theme::DialogZoom(mGraphics.GetDrawScale());
+  const float z = theme::DialogZoom(mGraphics);
   const IRECT area = mGraphics.GetBounds().GetPadded(-12.f);
   return mGraphics.GetBounds().GetCentredInside(std::min(520.f * z, area.W()), std::min(400.f * z, area.H()));
 }
 
-float IFileDialogOverlay::RowHeight() const { return theme::kItemHeight * theme::DialogZoom(mGraphics.GetDrawScale()); }
+float IFileDialogOverlay::RowHeight() const { return theme::kItemHeight * theme::DialogZoom(mGraphics); }
 
 IRECT IFileDialogOverlay::GetListRect() const {
-  const float z = theme::DialogZoom(mGraphics.GetDrawScale());
+  const float z = theme::DialogZoom(mGraphics);
   const IRECT p = Panel();
   const float pad = theme::kPadding * z;
   const float top = p.T + 28.f * z + 24.f * z;
@@ -118,7 +118,7 @@ IRECT IFileDialogOverlay::GetFileRect(int idx) const {
 
 IRECT IFileDialogOverlay::GetNameFieldRect() const {
   if (mAction != EFileAction::Save) return IRECT();
-  const float z = theme::DialogZoom(mGraphics.GetDrawScale());
+  const float z = theme::DialogZoom(mGraphics);
   const IRECT p = Panel();
   const float pad = theme::kPadding * z;
   const float b = p.B - pad - theme::kButtonHeight * z - pad;
@@ -126,14 +126,14 @@ IRECT IFileDialogOverlay::GetNameFieldRect() const {
 }
 
 IRECT IFileDialogOverlay::GetConfirmButtonRect() const {
-  const float z = theme::DialogZoom(mGraphics.GetDrawScale());
+  const float z = theme::DialogZoom(mGraphics);
   const IRECT p = Panel();
   const float pad = theme::kPadding * z;
   return IRECT(p.R - pad - theme::kButtonWidth * z, p.B - pad - theme::kButtonHeight * z, p.R - pad, p.B - pad);
 }
 
 IRECT IFileDialogOverlay::GetCancelButtonRect() const {
-  const float z = theme::DialogZoom(mGraphics.GetDrawScale());
+  const float z = theme::DialogZoom(mGraphics);
   const IRECT c = GetConfirmButtonRect();
   return c.GetTranslated(-(theme::kButtonWidth + 8.f) * z, 0.f);
 }
@@ -309,7 +309,7 @@ bool IFileDialogOverlay::OnKeyDown(const IKeyPress& key) {
 }
 
 void IFileDialogOverlay::Draw(IGraphics& g) {
-  const float z = theme::DialogZoom(g.GetDrawScale());
+  const float z = theme::DialogZoom(g);
   const float pad = theme::kPadding * z;
   const float radius = theme::kCornerRadius * 1.5f * z;
   const std::string font = g.GetDialogFontID();

@@ -21,7 +21,7 @@ constexpr float kMinWidth = 110.f;
 using Item = IPopupMenu::Item;
 }  // namespace
 
-float IPopupMenuControl::Zoom() const { return theme::DialogZoom(mGraphics.GetDrawScale()); }
+float IPopupMenuControl::Zoom() const { return theme::DialogZoom(mGraphics); }
 
 IPopupMenu* IPopupMenuControl::GetMenuAtLevel(int level) const {
   return level >= 0 && level < NOpenLevels() ? mLevels[level].menu : nullptr;
@@ -35,6 +35,20 @@ IRECT IPopupMenuControl::GetItemRect(int level, int itemIdx) const {
   if (level < 0 || level >= NOpenLevels() || itemIdx < 0 || itemIdx >= static_cast<int>(mLevels[level].items.size()))
     return IRECT();
   return mLevels[level].items[itemIdx].rect;
+}
+
+std::string IPopupMenuControl::GetItemShownText(int level, int itemIdx) const {
+  return GetItemRect(level, itemIdx).Empty() ? std::string() : mLevels[level].items[itemIdx].text;
+}
+
+IRECT IPopupMenuControl::GetItemTextRect(int level, int itemIdx) const {
+  const float z = Zoom();
+  const IRECT r = GetItemRect(level, itemIdx);
+  return r.Empty() ? r : r.GetPadded(-kCheckSpace * z, 0.f, -kArrowSpace * z, 0.f);
+}
+
+IText IPopupMenuControl::ItemText() const {
+  return theme::DialogText(mGraphics.GetDialogFontID(), theme::kFontSize * Zoom(), theme::kText);
 }
 
 IRECT IPopupMenuControl::GetPanelRect(int level) const {

@@ -36,6 +36,15 @@ class IPopupMenuControl : public IOverlay {
   // Where an item of an open panel lies (unscaled), empty when not shown.
   IRECT GetItemRect(int level, int itemIdx) const;
   IRECT GetPanelRect(int level) const;
+  // The text an item shows and the box it is drawn in (unscaled), in the style ItemText().
+  std::string GetItemShownText(int level, int itemIdx) const;
+  IRECT GetItemTextRect(int level, int itemIdx) const;
+  IText ItemText() const;
+  // A panel too small for all its items shows them a page at a time.
+  int GetPage(int) const { return 0; }
+  int NPages(int) const { return 1; }
+  IRECT GetPagerButtonRect(int, int) const { return IRECT(); }
+  IRECT GetPagerTrackRect(int) const { return IRECT(); }
 
   bool IsShown() const override { return mState != kCollapsed; }
   IRECT GetRECT() const override;
