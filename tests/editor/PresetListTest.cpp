@@ -201,5 +201,28 @@ TEST(PresetList, EveryEntryIsChosenByTheMouse) {
   }
 }
 
+// The keys walk the list across its pages: Down past a page's last entry shows the next page,
+// Page Up/Down turn pages, End shows the last entry.
+TEST(PresetList, KeysWalkAcrossPages) {
+  const int n = 300;
+  UserList l(1.f, n);
+  ASSERT_NE(l.Open(), nullptr);
+  IPopupMenuControl& popup = l.Popup();
+  ASSERT_GT(popup.NPages(1), 2);
+  const int perPage = static_cast<int>(l.Shown(n).size());
+  auto press = [&](iplug::EVKey key) { l.ed.g->OnKeyDown(0.f, 0.f, iplug::IKeyPress(key)); };
+  for (int i = 0; i <= perPage; ++i) press(iplug::EVKey::Down);  // the first Down lands on the first entry
+  EXPECT_EQ(popup.GetHighlightedIdx(1), perPage);
+  EXPECT_EQ(popup.GetPage(1), 1);
+  press(iplug::EVKey::PageDown);
+  EXPECT_EQ(popup.GetPage(1), 2);
+  press(iplug::EVKey::PageUp);
+  press(iplug::EVKey::PageUp);
+  EXPECT_EQ(popup.GetPage(1), 0);
+  press(iplug::EVKey::End);
+  EXPECT_EQ(popup.GetHighlightedIdx(1), n - 1);
+  EXPECT_FALSE(popup.GetItemRect(1, n - 1).Empty());
+}
+
 }  // namespace
 }  // namespace varnolt::test
