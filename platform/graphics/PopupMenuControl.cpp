@@ -135,9 +135,14 @@ IPopupMenuControl::Level IPopupMenuControl::MakeLevel(IPopupMenu* menu, const IR
   }
   int nPages = 1;
   float columnW = colW;
+  // Pages take the editor's width under the item or control that opened them, so it stays in
+  // sight and the mouse can go back to it; where that leaves less than half the editor's height,
+  // the whole editor.
+  const float under = anchor.B + 2.f;
+  const IRECT pageArea = area.B - under >= area.H() * 0.5f ? IRECT(area.L, under, area.R, area.B) : area;
   if (paged) {
-    // Full columns side by side over the editor's width, the pager under them.
-    const float columnH = std::max(itemH, area.H() - 2.f * pad - itemH);
+    // Full columns side by side, the pager under them.
+    const float columnH = std::max(itemH, pageArea.H() - 2.f * pad - itemH);
     nColumns = std::max(1, static_cast<int>(area.W() / colW));
     columnW = area.W() / static_cast<float>(nColumns);
     columnOf.clear();
@@ -173,8 +178,8 @@ IPopupMenuControl::Level IPopupMenuControl::MakeLevel(IPopupMenu* menu, const IR
 
   float x, top;
   if (paged) {
-    x = area.L;
-    top = area.T;
+    x = pageArea.L;
+    top = pageArea.T;
   } else if (beside) {
     // A submenu opens to the right of its item, else to the left of its panel, else on the
     // side with more room (pushed inside the editor, leaving the item's middle uncovered).
