@@ -29,7 +29,7 @@ std::string PresetName(int i) {
   static const char* const kStems[] = {"Panel",
                                        "Town hall meeting with the council and the press",
                                        "Interview",
-                                       "Gespr\xC3\xA4" "chsrunde im Rathaus mit der Presse",
+                                       "Gespr\u00e4chsrunde im Rathaus mit der Presse",
                                        "WWWWWWWWWWWWWWWWWWWWWWWW",
                                        "Podcast: Ann, Ben and Cat",
                                        "Q&A"};
