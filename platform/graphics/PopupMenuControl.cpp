@@ -209,10 +209,12 @@ IPopupMenuControl::Level IPopupMenuControl::MakeLevel(IPopupMenu* menu, const IR
   for (int i = 0; i < menu->NItems(); ++i) {
     const Item* item = menu->GetItem(i);
     const float ih = item->GetIsSeparator() ? sepH : itemH;
+    // Edges as the neighbours compute theirs, so adjacent items meet without overlapping.
     const float l = x + columnW * static_cast<float>(columnOf[i]);
-    const float t = top + pad + yOf[i];
+    const float r = x + columnW * static_cast<float>(columnOf[i] + 1);
+    const float t = top + pad + yOf[i], b = top + pad + (yOf[i] + ih);
     level.items.push_back({item->GetText(), std::string(), item->GetFlags(), item->GetSubmenu() != nullptr, pageOf[i],
-                           IRECT(l, t, l + columnW, t + ih)});
+                           IRECT(l, t, r, b)});
   }
   return level;
 }

@@ -116,7 +116,7 @@ int StrayInk(UserList& l, const std::vector<int>& shown) {
 
 TEST(PresetList, EveryEntryFitsItsBoxAndIsReachableByTheWheel) {
   for (int n : {50, 150, 300, 3000, 10000}) {
-    for (float scale : {0.5f, 1.f, 2.f}) {
+    for (float scale : {0.5f, 0.75f, 1.f, 2.f, 3.f}) {
       SCOPED_TRACE(std::to_string(n) + " presets at scale " + std::to_string(scale));
       UserList l(scale, n);
       ASSERT_NE(l.Open(), nullptr);
