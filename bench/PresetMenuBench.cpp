@@ -97,6 +97,7 @@ void OpenPresetMenu(benchmark::State& state, bool withList) {
   iplug::IPopupMenuControl* popup = g->GetPopupMenuControl();
   const auto* presetMenu = dynamic_cast<IBPresetMenuKd*>(g->GetControlWithTag(kCtrlTagPresetMenu));
   const long residentBefore = ResidentKb();
+  int levels = 0;
   for (auto _ : state) {
     g->OnMouseDown(x, y, iplug::IMouseMod(true));
     g->OnMouseUp(x, y, iplug::IMouseMod(true));
@@ -105,12 +106,14 @@ void OpenPresetMenu(benchmark::State& state, bool withList) {
       g->OnMouseOver(r.MW(), r.MH(), iplug::IMouseMod());
       g->OnTick();
     }
+    levels = popup->NOpenLevels();
     state.PauseTiming();
     popup->Dismiss();
     g->OnTick();
     state.ResumeTiming();
   }
   state.counters["user_presets"] = double(plug->mPresetStore.mUserPresets.size());
+  state.counters["open_panels"] = levels;  // 2 when the user list opened
   state.counters["resident_growth_MB"] = double(ResidentKb() - residentBefore) / 1024.0;
   plug->OnUIClose();
   plug->SetUI(nullptr);
