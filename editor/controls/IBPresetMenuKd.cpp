@@ -1,10 +1,9 @@
 #include "editor/controls/IBPresetMenuKd.h"
 
-#include <algorithm>
 
 #include "core/Varnolt.h"
-#include "editor/ShortenMiddle.h"
 #include "platform/graphics/IGraphics.h"
+#include "platform/graphics/ShortenMiddle.h"
 
 namespace varnolt {
 
@@ -188,14 +187,11 @@ void IBPresetMenuKd::Draw(iplug::IGraphics& g) {
     g.DrawBitmap(mNextBitmap, mNextRect, mNextPressed ? 2 : 1, &mBlend);
   }
   const std::string name = mPlug->GetPresetName(mPlug->GetCurrentPresetIdx());
-  // At most mMaxNameChars characters, and fewer while the name is wider than its box.
-  std::string shown = ShortenMiddle(name, mMaxNameChars);
-  auto tooWide = [&](const std::string& text) {
+  // At most mMaxNameChars bytes, and fewer while the name is wider than its box.
+  const std::string shown = iplug::ShortenMiddleToFit(name, mMaxNameChars, [&](const std::string& text) {
     IRECT r = mTextRect;
-    return g.MeasureText(mText, text.c_str(), r) > mTextRect.W();
-  };
-  for (int n = std::min(mMaxNameChars, static_cast<int>(name.size())); n >= 7 && tooWide(shown); --n)
-    shown = ShortenMiddle(name, n);
+    return g.MeasureText(mText, text.c_str(), r) <= mTextRect.W();
+  });
   iplug::IText style = mText;
   if (mHovered) style.mFGColor.R = style.mFGColor.G = style.mFGColor.B = 255;
   g.DrawText(style, shown.c_str(), mTextRect);

@@ -148,7 +148,7 @@ bool IFileDialogOverlay::GoToDataFolder() {
 
 IRECT IFileDialogOverlay::GetRECT() const { return mGraphics.GetBounds(); }
 
-float IFileDialogOverlay::Zoom() const { return theme::DialogZoom(mGraphics.GetDrawScale()); }
+float IFileDialogOverlay::Zoom() const { return theme::DialogZoom(mGraphics); }
 
 IRECT IFileDialogOverlay::Panel() const {
   const float z = Zoom();

@@ -9,7 +9,7 @@
 namespace iplug {
 
 namespace {
-float Zoom(const IGraphics& g) { return theme::DialogZoom(g.GetDrawScale()); }
+float Zoom(const IGraphics& g) { return theme::DialogZoom(g); }
 
 // Where a line too wide for maxW is cut: after the last '/' that keeps the head within maxW
 // (a path breaks between its folders), else after the last whole character that fits; at
@@ -60,9 +60,9 @@ const char* IMessageBoxOverlay::GetButtonLabel(int i) const {
 IRECT IMessageBoxOverlay::GetRECT() const { return mGraphics.GetBounds(); }
 
 void IMessageBoxOverlay::Layout() const {
-  if (mLaidOut && mLaidOutBounds == mGraphics.GetBounds() && mLaidOutScale == mGraphics.GetDrawScale()) return;
+  if (mLaidOut && mLaidOutBounds == mGraphics.GetBounds() && mLaidOutScale == mGraphics.GetTotalScale()) return;
   mLaidOutBounds = mGraphics.GetBounds();
-  mLaidOutScale = mGraphics.GetDrawScale();
+  mLaidOutScale = mGraphics.GetTotalScale();
   const IRECT area = mGraphics.GetBounds().GetPadded(-12.f);
   // A text too long for the editor at the dialog's zoom is set smaller until every line fits.
   float z = Zoom(mGraphics);

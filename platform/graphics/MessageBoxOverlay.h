@@ -56,7 +56,7 @@ class IMessageBoxOverlay : public IOverlay {
   mutable std::vector<std::string> mLines;
   mutable float mLineHeight = 0.f;
   mutable float mZoom = 1.f;
-  mutable IRECT mLaidOutBounds;  // the editor's bounds and draw scale the layout was made for
+  mutable IRECT mLaidOutBounds;  // the editor's bounds and total scale the layout was made for
   mutable float mLaidOutScale = 0.f;    // the size the text fits at: the dialog zoom, less when it is long
   mutable float mTextTop = 0.f;
 };

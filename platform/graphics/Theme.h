@@ -6,6 +6,10 @@
 
 #include "platform/graphics/IGraphicsStructs.h"
 
+namespace iplug {
+class IGraphics;
+}
+
 namespace iplug::theme {
 
 constexpr IColor kPanel(250, 30, 34, 40);
@@ -38,9 +42,11 @@ constexpr float kPadding = 10.f;
 constexpr float kButtonWidth = 76.f;
 constexpr float kButtonHeight = 24.f;
 
-// The dialogs grow in unscaled pixels when the editor is drawn small, so their text stays
-// legible on screen: at draw scale 0.5 they are 1.6 times their size at 1.0.
-inline float DialogZoom(float drawScale) { return std::clamp(1.f / std::max(drawScale, 0.01f), 1.f, 1.6f); }
+// The dialogs grow in unscaled pixels when the window shows the editor small, so their text stays
+// legible in window pixels: at a total scale (the editor's scale times the host's display scale)
+// of 0.5 they are 1.6 times their size at 1.0. One window size, one size of every dialog, however
+// the two scales make it.
+float DialogZoom(const IGraphics& g);
 
 inline IText DialogText(const std::string& font, float size, const IColor& color, EAlign align = EAlign::Near,
                         EVAlign valign = EVAlign::Middle) {

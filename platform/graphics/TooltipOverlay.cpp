@@ -9,7 +9,7 @@ namespace iplug {
 
 namespace {
 IText TooltipText(const IGraphics& g) {
-  return theme::DialogText(g.GetDialogFontID(), 12.f * theme::DialogZoom(g.GetDrawScale()), theme::kText);
+  return theme::DialogText(g.GetDialogFontID(), 12.f * theme::DialogZoom(g), theme::kText);
 }
 }  // namespace
 
@@ -21,7 +21,7 @@ void ITooltipOverlay::Show(const std::string& text, float x, float y) {
     mRect = IRECT();
     return;
   }
-  const float z = theme::DialogZoom(mGraphics.GetDrawScale());
+  const float z = theme::DialogZoom(mGraphics);
   IRECT r;
   const float w = mGraphics.MeasureText(TooltipText(mGraphics), mText.c_str(), r) + 14.f * z;
   const float h = r.H() + 8.f * z;
@@ -36,7 +36,7 @@ void ITooltipOverlay::Show(const std::string& text, float x, float y) {
 }
 
 void ITooltipOverlay::Draw(IGraphics& g) {
-  const float z = theme::DialogZoom(g.GetDrawScale());
+  const float z = theme::DialogZoom(g);
   g.FillRoundRect(theme::kTooltip, mRect, 3.f * z);
   g.DrawRoundRect(theme::kPanelBorder, mRect, 3.f * z, nullptr, 1.f);
   g.DrawText(TooltipText(g), mText.c_str(), mRect.GetPadded(-7.f * z, 0.f, -7.f * z, 0.f));

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "editor/LayoutTable.h"
 #include "resources/gen/Pictures.h"
@@ -12,6 +13,8 @@ namespace {
 
 // Captions: capitals at least 8 px high at scale 1.0 (Roboto Condensed's capitals are 0.71 em).
 constexpr double kLabelSize = 12;
+constexpr double kLabelTracking = 0.2;
+constexpr double kCaptionGap = 7;  // between two captions on one row: a word gap, wider than a letter gap
 constexpr double kLabelGap = 7;  // from a control's edge to the middle of its caption
 // A knob's caption sits in the open bottom of its own arc, so it names that knob and not the
 // next one down: its middle this far below the knob's top.
@@ -41,7 +44,7 @@ void Panel(cairo_t* cr, double x, double y, double w, double h) {
 }
 
 void Caption(cairo_t* cr, const Fonts& f, double cx, double cy, const char* text) {
-  Text(cr, f.condensed, kLabelSize, cx, cy, text, Align::Centre, col::kLabel, 1.0, 0.2);
+  Text(cr, f.condensed, kLabelSize, cx, cy, text, Align::Centre, col::kLabel, 1.0, kLabelTracking);
 }
 
 // shift: moves the caption sideways, where two captions side by side would touch.
@@ -99,12 +102,29 @@ void Strip(cairo_t* cr, const Fonts& f, int i) {
   const double x0 = StripX(i);
   const StripControl& ovl = kStripControls[15];
   Panel(cr, x0 + ovl.dx, ovl.y, ovl.bitmap->frameW, ovl.bitmap->frameH);
+  struct Placed {
+    double cx, cy;
+    const char* text;
+  };
+  std::vector<Placed> captions;
   for (const StripControl& c : kStripControls) {
     if (!c.label) continue;
     double cx = x0 + c.dx + c.bitmap->frameW / 2.0;
     double cy = c.kind == Kind::Knob ? c.y + kKnobCaptionDrop : c.y + c.bitmap->frameH + kLabelGap - 1;
-    Caption(cr, f, cx, cy, c.label);
+    captions.push_back({cx, cy, c.label});
   }
+  // Captions side by side on one row (the two meters') move apart until a word gap lies between.
+  auto halfWidth = [&](const Placed& p) { return TextWidth(cr, f.condensed, kLabelSize, p.text, kLabelTracking) / 2; };
+  for (size_t i = 0; i < captions.size(); ++i)
+    for (size_t k = 0; k < captions.size(); ++k) {
+      Placed &a = captions[i], &b = captions[k];
+      if (a.cy != b.cy || a.cx >= b.cx) continue;
+      const double gap = (b.cx - halfWidth(b)) - (a.cx + halfWidth(a));
+      if (gap >= kCaptionGap) continue;
+      a.cx -= (kCaptionGap - gap) / 2;
+      b.cx += (kCaptionGap - gap) / 2;
+    }
+  for (const Placed& p : captions) Caption(cr, f, p.cx, p.cy, p.text);
   // The dB scale left of the input meter; ticks between the scale and the meter.
   const StripControl& in = kStripControls[8];
   DrawMeterScale(cr, f, x0 + in.dx - 3, in.y, Align::Right);

@@ -91,7 +91,14 @@ void DrawSelector(cairo_t* cr, const Fonts& f, double w, double h, const char* t
   cairo_line_to(cr, ax, ay + 2.5);
   cairo_close_path(cr);
   cairo_fill(cr);
-  Text(cr, f.medium, size, (w - 13) / 2 + 1, h / 2, text, Align::Centre, Hex(0xe9eef3));
+  // The text keeps 4 px clear of the arrow: a text too wide is narrowed, never made smaller.
+  const double left = 3, right = ax - 3.5 - 4, width = TextWidth(cr, f.medium, size, text);
+  const double squeeze = width > right - left ? (right - left) / width : 1.0;
+  cairo_save(cr);
+  cairo_translate(cr, (left + right) / 2, 0);
+  cairo_scale(cr, squeeze, 1.0);
+  Text(cr, f.medium, size, 0, h / 2, text, Align::Centre, Hex(0xe9eef3));
+  cairo_restore(cr);
 }
 
 void DrawPill(cairo_t* cr, const Fonts& f, bool on) {

@@ -166,6 +166,33 @@ TEST(Legibility, EachKnobsCaptionNamesItsOwnKnob) {
   }
 }
 
+// The captions under a strip's two meters read as two words: a clear gap between "IN" and "OUT",
+// wider than the gaps between letters.
+TEST(Legibility, MeterCaptionsStandApart) {
+  Screen s({38});
+  const layout::StripControl &in = layout::kStripControls[8], &out = layout::kStripControls[11];
+  const int top = in.y + in.bitmap->frameH + 1, bottom = top + 12;
+  for (int strip = 0; strip < 8; ++strip) {
+    const int x0 = layout::StripX(strip);
+    const int l = x0 + in.dx - 4, r = x0 + out.dx + out.bitmap->frameW + 8;
+    std::vector<int> inkColumns;
+    for (int x = l; x < r; ++x)
+      for (int y = top; y < bottom; ++y)
+        if (s.Ink(x, y)) {
+          inkColumns.push_back(x);
+          break;
+        }
+    ASSERT_GE(inkColumns.size(), 2u) << "strip " << strip;
+    int gap = 0, gapEnd = 0;
+    for (size_t i = 1; i < inkColumns.size(); ++i)
+      if (inkColumns[i] - inkColumns[i - 1] - 1 > gap) gap = inkColumns[i] - inkColumns[i - 1] - 1, gapEnd = inkColumns[i];
+    EXPECT_GE(gap, 6) << "strip " << strip;
+    // The gap is the one between the captions: under the space between the meters' middles.
+    EXPECT_GT(gapEnd, x0 + in.dx + in.bitmap->frameW / 2) << "strip " << strip;
+    EXPECT_LT(gapEnd, x0 + out.dx + out.bitmap->frameW / 2) << "strip " << strip;
+  }
+}
+
 // The veil of a strip without input: its lettering covers no control of the strip and no caption.
 TEST(Legibility, TheInactiveVeilPrintsOverNothing) {
   const int overlay = layout::StripControlIdx(0, 15);

@@ -110,6 +110,44 @@ TEST(TextBoxes, PresetNameStaysInsideItsBoxAndCentred) {
   }
 }
 
+// Each choice's text on a selector keeps clear of the selector's drop-down arrow: at least 3 px
+// (unscaled) between the last lettering and the arrow, at scales 1 and 2.
+TEST(TextBoxes, SelectorTextsKeepClearOfTheirArrows) {
+  for (float scale : {1.f, 2.f}) {
+    LaidOutEditor ed(scale);
+    ed.plug->OnUIOpen();
+    for (int g = 0; g < layout::kNumGlobalControls; ++g) {
+      const layout::GlobalControl& c = layout::kGlobalControls[g];
+      if (c.kind != layout::Kind::Popup) continue;
+      const iplug::IParam* p = ed.plug->GetParam(c.param);
+      for (int v = int(p->GetMin()); v <= int(p->GetMax()); ++v) {
+        SCOPED_TRACE("control " + std::to_string(layout::kFirstGlobalIdx + g) + " showing " +
+                     std::to_string(v) + " at scale " + std::to_string(scale));
+        ed.HostSets(c.param, v);
+        ed.plug->SendParameterValueFromDelegate(c.param, v, false);
+        iplug::IControl* ctrl = ed.At(layout::kFirstGlobalIdx + g);
+        ed.g->SetAllControlsDirty();
+        Tick(ed);
+        const IRECT r = ctrl->GetRECT().GetScaled(scale);
+        int textR = -1, arrowL = 1 << 20;
+        for (int y = int(r.T); y < int(r.B); ++y)
+          for (int x = int(r.L); x < int(r.R); ++x) {
+            const unsigned px = iplug::ReadBackBufferPixel(*ed.g, x, y);
+            const int red = int((px >> 16) & 255), green = int((px >> 8) & 255), blue = int(px & 255);
+            if (std::min({red, green, blue}) >= 110) textR = std::max(textR, x + 1);
+            else if (blue - red >= 80 && x > r.MW()) arrowL = std::min(arrowL, x);
+          }
+        ASSERT_GE(textR, 0);
+        ASSERT_LT(arrowL, 1 << 20);
+        EXPECT_GE(arrowL - textR, 3.f * scale);
+      }
+      ed.HostSets(c.param, p->GetDefault());  // the next selector shows on the mixer's page
+      ed.plug->SendParameterValueFromDelegate(c.param, p->GetDefault(), false);
+    }
+    ed.plug->OnUIClose();
+  }
+}
+
 // The value box of a hovered knob (wider than the knob), then a state load changed the scale
 // under the pointer, then the pointer went on to another knob: what is on screen around the
 // first knob is what an editor shows that never had it hovered.

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "editor/AboutBox.h"
-#include "editor/ShortenMiddle.h"
 #include "editor/UrlText.h"
+#include "platform/graphics/ShortenMiddle.h"
 
 namespace varnolt {
 namespace {
+
+using iplug::ShortenMiddle;
+using iplug::ShortenMiddleToFit;
 
 TEST(ShortenMiddle, Table) {
   struct Case {
@@ -15,7 +18,10 @@ TEST(ShortenMiddle, Table) {
     int n;
     std::string expected;
   } cases[] = {
-      {"factory name of 20 bytes", "Auto Balanced Mixing", 19, "Auto Ba ...  Mixing"},
+      {"factory name of 20 bytes", "Auto Balanced Mixing", 19, "Auto Ba ... Mixing"},
+      // The blank before or after the cut goes: never two blanks around the dots.
+      {"blank before the cut", "Ann Ben Cat Dan", 12, "Ann ... Dan"},
+      {"blanks on both sides of the cut", "Ann Ben   Cat Dan", 14, "Ann B ... Dan"},
       {"short name whole", "Normal Mixing", 19, "Normal Mixing"},
       {"18 bytes whole", "123456789012345678", 19, "123456789012345678"},
       {"exactly n bytes shortened", "1234567890123456789", 19, "1234567 ... 3456789"},
@@ -30,6 +36,26 @@ TEST(ShortenMiddle, Table) {
        "\xF0\x9F\x8E\x99 ... \xF0\x9F\x8E\x99"},
   };
   for (const Case& c : cases) EXPECT_EQ(ShortenMiddle(c.text, c.n), c.expected) << c.name;
+}
+
+// Shortened until a width rule takes it; here the rule is a count of bytes.
+TEST(ShortenMiddle, ToFit) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int maxBytes;
+    size_t width;
+    std::string expected;
+  } cases[] = {
+      {"fits whole", "Interview", 19, 9, "Interview"},
+      {"capped by the byte limit", "Town hall meeting with the press", 19, 40, "Town ha ... e press"},
+      {"narrower than the byte limit", "Town hall meeting with the press", 19, 10, "Tow ... ss"},
+      {"nothing fits: the shortest form", "Town hall meeting with the press", 19, 3, "T ... s"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShortenMiddleToFit(c.text, c.maxBytes, [&](const std::string& s) { return s.size() <= c.width; }),
+              c.expected)
+        << c.name;
 }
 
 TEST(ShortenMiddle, NeverSplitsACharacter) {

@@ -229,12 +229,15 @@ TEST_F(MenuFixture, HoverOpensSubmenusAndMenusFitTheEditor) {
   EXPECT_GE(pm()->GetPanelRect(1).L, pm()->GetPanelRect(0).L);
   g->OnMouseOver(pm()->GetItemRect(0, 2).MW(), pm()->GetItemRect(0, 2).MH(), IMouseMod());
   EXPECT_EQ(pm()->NOpenLevels(), 1);
-  // A long list wraps into columns inside the editor.
+  // A list longer than columns of the editor's size hold stays inside it, a page at a time.
   IPopupMenu longMenu;
   for (int i = 0; i < 34; ++i) longMenu.AddItem(("Mode " + std::to_string(i + 1)).c_str());
   g->CreatePopupMenu(*caller, longMenu, caller->GetRECT());
   EXPECT_TRUE(g->GetBounds().Contains(pm()->GetPanelRect(0)));
-  EXPECT_GT(pm()->GetItemRect(0, 33).L, pm()->GetItemRect(0, 0).L);
+  EXPECT_TRUE(pm()->GetItemRect(0, 33).Empty());
+  Key(EVKey::End);
+  EXPECT_TRUE(pm()->GetPanelRect(0).Contains(pm()->GetItemRect(0, 33)));
+  EXPECT_EQ(pm()->GetHighlightedIdx(0), 33);
 }
 
 TEST_F(MenuFixture, ValuePromptOfAnEnumListsItsTextsWithTheCurrentChecked) {

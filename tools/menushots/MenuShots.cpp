@@ -1,11 +1,17 @@
 // varnolt-menushots: the editor's dialogs as a user sees them, drawn off-screen.
-//   varnolt-menushots OUTDIR [--scale S]
+//   varnolt-menushots OUTDIR [--scale S] [--user-presets N]
 // Writes OUTDIR/plugin-menu.png (with the "Fixed GUI Scale" submenu open), preset-menu.png
 // (with the factory list open), save-prompt.png, load-prompt.png, manual-missing.png (the
 // message of "Open manual ..." without a manual) and about-box.png. The prompts show the data
-// folder of the environment (XDG_DATA_HOME): point it at a folder made for the pictures.
+// folder of the environment (XDG_DATA_HOME): point it at a folder made for the pictures. With
+// --user-presets, the data folder is a new one holding N presets and only
+// OUTDIR/user-list-N.png is written: the preset menu with the user list open (the menu alone
+// when N is 0).
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/Varnolt.h"
@@ -94,17 +100,54 @@ int EntryOf(const iplug::IPopupMenu& menu, const char* text) {
   return -1;
 }
 
+// Names as users give them: short and long ones, numbered so that each is its own.
+std::string UserPresetName(int i) {
+  static const char* const kStems[] = {"Panel", "Town hall meeting with the council and the press", "Interview",
+                                       "Round table, six voices", "WWWWWWWWWWWWWWWWWWWW", "Podcast: Ann, Ben and Cat",
+                                       "Q&A"};
+  return std::string(kStems[i % 7]) + " " + std::to_string(i + 1);
+}
+
+// The preset menu over n presets in a data folder of its own, the user list open.
+bool UserListPicture(const std::string& out, double scale, int n) {
+  char tmpl[] = "/tmp/varnolt-menushots-XXXXXX";
+  if (!mkdtemp(tmpl)) return false;
+  const std::string home = tmpl;
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  bool ok = true;
+  {
+    Instance source;
+    for (int i = 0; i < n; ++i) {
+      const std::string name = UserPresetName(i);
+      char file[32];
+      std::snprintf(file, sizeof file, "/%05d.kds", i);
+      ok &= source.SavePresetXML(source, source.DataPath() + file, name, false, false, nullptr);
+    }
+    Editor ed(scale);
+    ed.Click(450, 25);
+    const auto* menu = ed.Find<IBPresetMenuKd>(kCtrlTagPresetMenu);
+    if (n > 0) ed.Hover(0, EntryOf(menu->GetMenu(), "User"));
+    ok &= ed.Save(out + "/user-list-" + std::to_string(n) + ".png");
+  }
+  std::filesystem::remove_all(home);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: varnolt-menushots OUTDIR [--scale S]\n");
+    std::fprintf(stderr, "usage: varnolt-menushots OUTDIR [--scale S] [--user-presets N]\n");
     return 2;
   }
   const std::string out = argv[1];
   double scale = 1.0;
-  for (int i = 2; i + 1 < argc; ++i)
+  int userPresets = -1;
+  for (int i = 2; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--scale") scale = std::atof(argv[++i]);
+    else if (std::string(argv[i]) == "--user-presets") userPresets = std::atoi(argv[++i]);
+  }
+  if (userPresets >= 0) return UserListPicture(out, scale, userPresets) ? 0 : 1;
   bool ok = true;
 
   {  // The plug-in menu with the "Fixed GUI Scale" submenu.
