@@ -22,6 +22,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "tests/support/RefusedStates.h"
 #include "tools/host/Vst3HostObjects.h"
+#include "tests/vst3/StereoBlock.h"
 
 namespace vst3test {
 namespace {
@@ -281,19 +282,7 @@ Processed ProcessInBlocks(sv::IAudioProcessor* proc, const std::vector<std::vect
       if (c.offset >= pos && c.offset < pos + n) queue.addParameterData(c.id, qi)->addPoint(c.offset - pos, c.value, pi);
     float* inPtrs[2] = {const_cast<float*>(in[0].data()) + pos, const_cast<float*>(in[1].data()) + pos};
     float* outPtrs[2] = {r.out[0].data() + pos, r.out[1].data() + pos};
-    sv::AudioBusBuffers inBus{}, outBus{};
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers32 = inPtrs;
-    outBus.channelBuffers32 = outPtrs;
-    sv::ProcessData data{};
-    data.symbolicSampleSize = sv::kSample32;
-    data.numSamples = n;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = &queue;
-    data.outputParameterChanges = &written;
-    EXPECT_EQ(proc->process(data), kResultOk);
+    EXPECT_EQ(ProcessStereoBlock(*proc, inPtrs, outPtrs, n, &queue, &written), kResultOk);
     for (int32 q = 0; q < written.getParameterCount(); ++q) {
       sv::IParamValueQueue* wq = written.getParameterData(q);
       if (wq->getParameterId() != watch) continue;

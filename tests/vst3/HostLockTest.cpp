@@ -15,6 +15,7 @@
 #include "platform/vst3/IPlugVST3Component.h"
 #include "tests/vst3/LockingHost.h"
 #include "tools/host/Vst3HostObjects.h"
+#include "tests/vst3/StereoBlock.h"
 
 namespace vst3test {
 namespace {
@@ -60,18 +61,7 @@ class Instance {
     for (int c = 0; c < 2; ++c) in[c].assign(64, 0.f), out[c].assign(64, 0.f);
     float* inPtrs[2] = {in[0].data(), in[1].data()};
     float* outPtrs[2] = {out[0].data(), out[1].data()};
-    sv::AudioBusBuffers inBus{}, outBus{};
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers32 = inPtrs;
-    outBus.channelBuffers32 = outPtrs;
-    sv::ProcessData data{};
-    data.symbolicSampleSize = sv::kSample32;
-    data.numSamples = 64;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = &changes;
-    mComp->process(data);
+    ProcessStereoBlock(*mComp, inPtrs, outPtrs, 64, &changes);
   }
 
   // The host's next safe moment on its UI thread: its run loop's timer where it has one, else

@@ -14,6 +14,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "tools/host/Vst3HostObjects.h"
+#include "tests/vst3/StereoBlock.h"
 
 namespace vst3test {
 namespace {
@@ -58,18 +59,7 @@ class BundleInstance {
   void Process(double* left, double* right, double* outL, double* outR) {
     double* in[2] = {left, right};
     double* out[2] = {outL, outR};
-    sv::AudioBusBuffers inBus{}, outBus{};
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers64 = in;
-    outBus.channelBuffers64 = out;
-    sv::ProcessData data{};
-    data.symbolicSampleSize = sv::kSample64;
-    data.numSamples = kBlock;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = &mChanges;
-    mProcessor->process(data);
+    ProcessStereoBlock(*mProcessor, in, out, kBlock, &mChanges);
     mChanges.Clear();
   }
 

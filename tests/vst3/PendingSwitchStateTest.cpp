@@ -15,6 +15,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "tools/host/Vst3HostObjects.h"
+#include "tests/vst3/StereoBlock.h"
 
 namespace vst3test {
 namespace {
@@ -77,19 +78,7 @@ class Instance {
     for (int c = 0; c < 2; ++c) in[c].assign(kBlock, 0.f), out[c].assign(kBlock, 0.f);
     float* inPtrs[2] = {in[0].data(), in[1].data()};
     float* outPtrs[2] = {out[0].data(), out[1].data()};
-    sv::AudioBusBuffers inBus{}, outBus{};
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers32 = inPtrs;
-    outBus.channelBuffers32 = outPtrs;
-    sv::ProcessData data{};
-    data.symbolicSampleSize = sv::kSample32;
-    data.numSamples = kBlock;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = &mChanges;
-    data.outputParameterChanges = &mWritten;
-    mProcessor->process(data);
+    ProcessStereoBlock(*mProcessor, inPtrs, outPtrs, kBlock, &mChanges, &mWritten);
     mChanges.Clear();
     mWritten.Clear();
   }

@@ -12,6 +12,7 @@
 
 #include "core/Varnolt.h"
 #include "platform/vst3/IPlugVST3Component.h"
+#include "tests/vst3/StereoBlock.h"
 
 namespace vst3test {
 namespace {
@@ -54,19 +55,10 @@ TEST(Vst3Threads, SetUpCallsDuringProcessLeaveTheRunningBlockAlone) {
   int blocks = 0;
   bool finite = true;
   while (!done.load() || blocks < 20) {
-    sv::AudioBusBuffers inBus{}, outBus{};
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers32 = inPtrs;
-    outBus.channelBuffers32 = outPtrs;
-    sv::ProcessData data{};
-    data.symbolicSampleSize = sv::kSample32;
-    data.numSamples = frames[blocks % 4];
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    component->process(data);
+    const int n = frames[blocks % 4];
+    ProcessStereoBlock(*component, inPtrs, outPtrs, n);
     for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < data.numSamples; ++i) finite = finite && std::isfinite(out[c][i]);
+      for (int i = 0; i < n; ++i) finite = finite && std::isfinite(out[c][i]);
     ++blocks;
   }
   host.join();
