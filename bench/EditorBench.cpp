@@ -123,7 +123,10 @@ void HostSetsFromItsThread(Varnolt& p, int param, double value) {
 void HostReloadsItsState(Varnolt& p) {
   iplug::IByteChunk saved;
   p.SerializeState(saved);
-  std::thread host([&] { p.UnserializeState(saved, 0); });
+  std::thread host([&] {  // as a format wrapper loads a state
+    p.UnserializeState(saved, 0);
+    p.OnRestoreState();
+  });
   host.join();
 }
 

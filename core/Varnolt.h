@@ -250,6 +250,7 @@ class Varnolt : public iplug::IPlugFormatBase,
   int mSendBackgroundIdx = -1, mBackgroundIdx = -1, mPresetMenuIdx = -1, mGroupOverlayIdx = -1;
   int mMainMeterIdxL = -1, mMainPeakIdxL = -1, mMainMeterIdxR = -1, mMainPeakIdxR = -1, mUpdateIconIdx = -1;
   int mMixerNoticeIdx = -1, mSenderNoticeIdx = -1;
+  std::string mShownPresetName;  // GUI thread: the name the preset field last showed
 
   // --- Editor life cycle and idle work (editor/)
   // GUI thread: the graphics of a new editor window, at the stored GUI scale.
@@ -277,6 +278,9 @@ class Varnolt : public iplug::IPlugFormatBase,
   // GUI thread (OnIdle, editor open): the notice of an Ext. Mixer or sender that another
   // instance keeps out of the exchange, shown while the engine reports it.
   void UpdateExchangeNotice();
+  // GUI thread (OnIdle, editor open): the preset field follows its name, which a state load or
+  // the host renames without any parameter changing.
+  void UpdatePresetField();
   // Any thread: shows the controls of the plug-in mode and channel group. Off the GUI thread
   // it only leaves a request for ServePendingVisibility.
   void UpdateGUIVisibility();

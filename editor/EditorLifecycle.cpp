@@ -98,6 +98,14 @@ void Varnolt::OnIdle() {
   // 10. Meters, and whether another instance keeps this one out of the exchange.
   if (mMeterUpdatePending.TestAndClear()) UpdateMeters();
   UpdateExchangeNotice();
+  UpdatePresetField();
+}
+
+void Varnolt::UpdatePresetField() {
+  std::string name = GetPresetName(GetCurrentPresetIdx());
+  if (name == mShownPresetName) return;
+  mShownPresetName = std::move(name);
+  if (iplug::IControl* field = GetUI()->GetControl(mPresetMenuIdx)) field->SetDirty(false);
 }
 
 // GUI thread: the file the preset menu's last prompt chose, for the load and save commands.

@@ -54,8 +54,8 @@ void IPlugAPIBase::SendParameterValueFromDelegate(int paramIdx, double value, bo
 }
 
 void IPlugAPIBase::ServeHandedOverValues(IGraphics& ui) {
-  const bool all = mHandOver.Take([&](int i) { ui.SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true); });
-  if (all) ui.SetAllControlsDirty();
+  // A loaded state marks every parameter; only the controls whose value changed repaint.
+  mHandOver.Take([&](int i) { ui.SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true); });
 }
 
 void IPlugAPIBase::SetUI(IGraphics* ui) {
@@ -123,7 +123,6 @@ void IPlugAPIBase::OnRestoreState() {
     return;
   }
   for (int i = 0; i < NParams(); ++i) mUI->SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);
-  mUI->SetAllControlsDirty();
 }
 
 int IPlugAPIBase::GetPluginVersion(bool decimal) const {

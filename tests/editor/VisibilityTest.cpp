@@ -153,6 +153,68 @@ TEST(VisibilityRepaint, AChangeRepaintsOnlyTheControlsItChanges) {
   }
 }
 
+// A state the host loads (a project reload, an undo) repaints what it changes and nothing else,
+// however many parameters it sets: the preset field for a new name, a knob for a new value.
+TEST(StateLoadRepaint, ALoadedStateRepaintsOnlyWhatItChanges) {
+  struct Case {
+    const char* name;
+    const char* presetName;  // the name the loaded state carries
+    int param;               // a parameter the state holds at another value, -1 for none
+    double value;
+    int changedIdx;          // the control whose picture changes, -1 for none
+  };
+  const Case cases[] = {
+      {"the same state again", "Interview", -1, 0, -1},
+      {"another name", "Interview, take 2", -1, 0, layout::kPresetMenuIdx},
+      {"another noise gate", "Interview, take 2", kNoiseGate_db, -40, layout::kFirstGlobalIdx + 7},  // its knob
+  };
+  for (float scale : {1.f, 2.f}) {
+    LaidOutEditor ed(scale);
+    ed.plug->OnUIOpen();
+    ed.HostSets(kPluginMode, kPluginModeExtMixer);
+    ed.HostSets(kChannelCount, 31);
+    for (auto& ch : ed.plug->mChannels) ch.mInputPresent = 1;
+    ed.plug->SetPresetName(0, "Interview");
+    ed.plug->OnRestoreState();  // the controls show the settings above
+    auto tick = [&] {
+      ed.plug->OnIdle();
+      ed.window.mLastPresented.clear();
+      ed.g->OnTick();
+      double area = 0;
+      for (const iplug::IRECT& r : ed.window.mLastPresented) area += r.Area();
+      return area;
+    };
+    tick();
+    for (const Case& c : cases) {
+      // The state to load: the instance's own, renamed and with the one parameter changed.
+      iplug::IByteChunk state;
+      {
+        LaidOutEditor other(scale);
+        other.HostSets(kPluginMode, kPluginModeExtMixer);
+        other.HostSets(kChannelCount, 31);
+        other.HostSets(kNoiseGate_db, ed.plug->GetParam(kNoiseGate_db)->Value());
+        if (c.param >= 0) other.HostSets(c.param, c.value);
+        other.plug->SetPresetName(0, c.presetName);
+        other.plug->SerializeState(state);
+      }
+      std::thread host([&] {  // as a format wrapper loads it
+        ed.plug->UnserializeState(state, 0);
+        ed.plug->OnRestoreState();
+      });
+      host.join();
+      double allowed = 0;
+      if (c.changedIdx >= 0) {
+        const iplug::IRECT r =
+            ed.At(c.changedIdx)->GetPaintRECT().GetScaled(scale).GetPixelAligned().GetPadded(1.f);
+        allowed = r.Area();
+      }
+      const double painted = tick();
+      EXPECT_LE(painted, allowed) << c.name << " at scale " << scale;
+      if (c.changedIdx >= 0) EXPECT_GT(painted, 0) << c.name << " at scale " << scale << ": the change is not shown";
+    }
+  }
+}
+
 TEST_F(Visibility, TooltipsFollowTheirSwitch) {
   ASSERT_TRUE(ed.g->TooltipsEnabled());
   ed.HostSets(kToggleTooltips, 0, iplug::kUI);  // the plug-in menu's switch; hosts cannot automate it
