@@ -66,8 +66,7 @@ void Varnolt::RecallUserPreset(int idx) {
   if (mPresetStore.LoadUserPreset(*this, *this, idx)) {
     RecallListPreset(*mPresetStore.mUserPresets[static_cast<size_t>(idx)]);
   } else if (idx >= 0 && idx < static_cast<int>(mPresetStore.mUserPresetFiles.size())) {
-    TellAboutFile("Load preset", mPresetStore.mUserPresetFiles[static_cast<size_t>(idx)],
-                  "could not be read as a preset of this plug-in");
+    TellPresetNotLoaded(mPresetStore.mUserPresetFiles[static_cast<size_t>(idx)]);
   }
 }
 

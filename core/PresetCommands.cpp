@@ -21,7 +21,8 @@ void Varnolt::RunEditorCommand(int cmd) {
     case kCmdLoadPreset: {
       const std::string path = PresetMenuFilePath();
       std::string name;
-      if (!path.empty()) _LoadPresetXML(*this, path, name, false, false, false, false, nullptr);
+      if (!path.empty() && !_LoadPresetXML(*this, path, name, false, false, false, false, nullptr))
+        TellPresetNotLoaded(path);
       break;
     }
     case kCmdSavePreset: {
@@ -48,7 +49,11 @@ void Varnolt::RunEditorCommand(int cmd) {
   }
 }
 
-// A failed save is said at once: the file prompt closed as after a success.
+void Varnolt::TellPresetNotLoaded(const std::string& path) {
+  TellAboutFile("Load preset", path, "could not be read as a preset of this plug-in");
+}
+
+// A failed save or load is said at once: the file prompt closed as after a success.
 void Varnolt::TellAboutFile(const char* caption, const std::string& path, const std::string& what) {
   const size_t slash = path.rfind('/');
   const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);

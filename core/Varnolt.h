@@ -153,6 +153,8 @@ class Varnolt : public iplug::IPlugFormatBase,
   std::string PresetMenuFilePath() const;
   // GUI thread: a message about a preset file, shown by the next idle tick of the open editor.
   void TellAboutFile(const char* caption, const std::string& path, const std::string& what);
+  // GUI thread: the message about a preset file that was refused and recalled nothing.
+  void TellPresetNotLoaded(const std::string& path);
 
  public:
   // --- Parameter mirrors: written by OnParamChange only, read by the engine and the editor.

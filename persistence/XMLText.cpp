@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "persistence/WidePath.h"
+#include "platform/os/ByteOrderMark.h"
 #include "platform/os/RegularFile.h"
 
 namespace varnolt {
@@ -137,6 +138,7 @@ bool ReadXMLFileHead(const std::string& path, size_t headBytes, std::string& tex
   std::string raw;
   WidePath wide(path);
   if (!iplug::ReadRegularFile(wide, kMaxXMLTextBytes, raw, headBytes)) return false;
+  iplug::SkipByteOrderMark(raw);
   NormalizeLineEnds(raw, text);
   return true;
 }

@@ -23,8 +23,8 @@ constexpr int kMaxXMLAttributes = 64;
 bool ParseXMLText(TiXmlDocument& doc, std::string_view text, TiXmlEncoding encoding);
 
 // Reads a whole file (at most kMaxXMLTextBytes) with line ends made "\n", as TinyXML's own
-// file loading does. False when it cannot be opened or read, is larger, or is not a regular
-// file (a FIFO or a device is never waited on).
+// file loading does, and a UTF-8 byte order mark at its start left out. False when it cannot
+// be opened or read, is larger, or is not a regular file (a FIFO or a device is never waited on).
 bool ReadXMLFile(const std::string& path, std::string& text);
 // The same for the first headBytes of a file that the whole read would take.
 bool ReadXMLFileHead(const std::string& path, size_t headBytes, std::string& text);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -482,6 +483,90 @@ TEST_F(Menus, AUserPresetWithAnUnreadableValueRecallsNothingAndSaysSo) {
       EXPECT_NE(box->GetText().find("\"values.kds\""), std::string::npos) << box->GetText();
       box->Close(iplug::kOK);
       Tick(2);
+    }
+  }
+}
+
+// "Load preset ..." refuses what the User list refuses and says so in the same words; a file
+// saved with a UTF-8 byte order mark loads as the same file without one.
+TEST_F(Menus, AFileThePromptCannotLoadRecallsNothingAndSaysSo) {
+  struct FileCase {
+    const char* what;
+    const char* from;  // replaced in a sound file; empty: prefixed with `to`
+    const char* to;
+    bool recalled;
+  };
+  const FileCase cases[] = {
+      {"a sound preset", "", "", true},
+      {"a UTF-8 byte order mark", "", "\xEF\xBB\xBF", true},
+      {"an unreadable value", "val=\"-7.000000\"", "val=\"abc\"", false},
+      {"a broken parameter list", "<Param name=\"Hold\"", "<Value name=\"Hold\"", false},
+      {"another plug-in", ">Varnolt<", ">Other<", false},
+      {"not XML", "<?xml", "\x89PNG<", false},
+  };
+  const std::string folder = ed.plug->DataPath();
+  const std::string path = folder + "/case.kds";
+  auto write = [&](const FileCase& c) {
+    ed.plug->GetParam(kNoiseGate_db)->Set(-7.0);
+    ASSERT_TRUE(ed.plug->SavePresetXML(*ed.plug, path, "Case", false, false, nullptr));
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (*c.from) {
+      const size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos) << c.from;
+      text.replace(at, std::strlen(c.from), c.to);
+    } else {
+      text.insert(0, c.to);
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    ed.plug->GetPreset(0)->SetName("Before");
+    ed.plug->GetParam(kNoiseGate_db)->Set(-10.0);
+    ed.plug->OnParamChange(kNoiseGate_db, iplug::kHost, 0);
+  };
+  auto takeMessage = [&]() {
+    Tick(2);
+    iplug::IMessageBoxOverlay* box = ed.g->GetMessageBox();
+    if (!box) return std::string("(none)");
+    const std::string said = box->GetCaption() + ": " + box->GetText();
+    box->Close(iplug::kOK);
+    Tick(2);
+    return said;
+  };
+
+  // What the User list says when it cannot recall this file.
+  write(cases[2]);
+  OpenPresetMenu();
+  ASSERT_EQ(Describe(preset->GetMenu()).back(), "User > Case");
+  Choose({preset->GetMenu().NItems() - 1, 0});
+  const std::string told = takeMessage();
+  ASSERT_NE(told.find("\"case.kds\""), std::string::npos) << told;
+
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    write(c);
+    const double hold = ed.plug->GetParam(kHold_pct)->Value();
+    OpenPresetMenu();
+    Choose({Entry(preset->GetMenu(), "Load preset ...")});
+    iplug::IFileDialogOverlay* dialog = ed.g->GetFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->GetFiles(), std::vector<std::string>{"case.kds"});
+    const IRECT file = dialog->GetFileRect(0);
+    ed.g->OnMouseDown(file.MW(), file.MH(), kLeft);
+    ed.g->OnMouseUp(file.MW(), file.MH(), kLeft);
+    dialog->Confirm();
+    const std::string said = takeMessage();
+    if (c.recalled) {
+      EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -7.0);
+      EXPECT_EQ(ed.plug->mNoiseGateDb, -7.0);
+      EXPECT_EQ(ed.plug->GetPresetName(0), "Case");
+      EXPECT_EQ(said, "(none)");
+    } else {
+      EXPECT_EQ(ed.plug->GetParam(kNoiseGate_db)->Value(), -10.0);
+      EXPECT_EQ(ed.plug->mNoiseGateDb, -10.0);
+      EXPECT_EQ(ed.plug->GetParam(kHold_pct)->Value(), hold);
+      EXPECT_EQ(ed.plug->GetPresetName(0), "Before");
+      EXPECT_EQ(said, told);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/os/ByteOrderMark.h"
 #include "tools/host/InputFile.h"
 #include "tools/host/Numbers.h"
 
@@ -31,7 +32,7 @@ std::vector<std::string> SplitList(const std::string& text) {
 bool ReadGainsCsv(const std::string& path, GainTable& table, std::string& error) {
   std::string text;
   if (!ReadInputFile("the gains CSV", path, kMaxGainsCsvBytes, text, error)) return false;
-  SkipByteOrderMark(text);
+  iplug::SkipByteOrderMark(text);
   std::istringstream f(text);
   std::string line;
   if (!std::getline(f, line)) {
@@ -95,7 +96,7 @@ bool ReadTimeline(const std::string& path, const std::vector<std::string>& speak
                   std::string& error) {
   std::string text;
   if (!ReadInputFile("--timeline", path, kMaxTimelineBytes, text, error)) return false;
-  SkipByteOrderMark(text);
+  iplug::SkipByteOrderMark(text);
   std::istringstream f(text);
   std::string known;
   for (size_t k = 0; k < speakers.size(); ++k) known += (k ? ", " : "") + speakers[k];

@@ -66,8 +66,4 @@ int OpenInputFile(const std::string& path, std::string& reason) {
   return fd;
 }
 
-void SkipByteOrderMark(std::string& text) {
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-}
-
 }  // namespace host

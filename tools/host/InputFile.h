@@ -21,7 +21,4 @@ bool ReadInputFile(const std::string& role, const std::string& path, size_t maxB
 // A descriptor to read a regular file of any size as it goes (audio); -1 with why in reason.
 int OpenInputFile(const std::string& path, std::string& reason);
 
-// A UTF-8 byte order mark at the start of a text is not part of it (spreadsheet programs write one).
-void SkipByteOrderMark(std::string& text);
-
 }  // namespace host

@@ -163,13 +163,15 @@ TEST_F(PresetStoreTest, UserPresetsListedInByteOrderByTheFileNameRules) {
   write("kds", "too short");
   write("foreign.kds", "foreign", "Someone");
   write("caf\xE9 name.kds", "K\xF6ln");  // a Windows-1252 name inside
+  write("bom.kds", "marked");
+  WriteFile(DataFile("bom.kds"), "\xEF\xBB\xBF" + ReadFile(DataFile("bom.kds")));  // as other editors save it
   std::filesystem::create_directory(DataFile("folder.kds"));
   write("folder.kds/inner.kds", "in a subfolder");
 
   plug->mPresetStore.mUserPresets.push_back(std::make_unique<iplug::IPreset>());  // from an earlier scan
   plug->RescanUserPresets();
   EXPECT_EQ(Names(plug->mPresetStore.mUserPresets),
-            (std::vector<std::string>{"A", "Z", "a", "b", "K\xC3\xB6ln", "upper case extension"}));
+            (std::vector<std::string>{"A", "Z", "a", "b", "marked", "K\xC3\xB6ln", "upper case extension"}));
 
   auto target = MakeTestPlug();
   HostSets(*target, kPluginMode, 2);
