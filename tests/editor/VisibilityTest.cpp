@@ -210,7 +210,9 @@ TEST(StateLoadRepaint, ALoadedStateRepaintsOnlyWhatItChanges) {
       }
       const double painted = tick();
       EXPECT_LE(painted, allowed) << c.name << " at scale " << scale;
-      if (c.changedIdx >= 0) EXPECT_GT(painted, 0) << c.name << " at scale " << scale << ": the change is not shown";
+      if (c.changedIdx >= 0) {
+        EXPECT_GT(painted, 0) << c.name << " at scale " << scale << ": the change is not shown";
+      }
     }
   }
 }
