@@ -28,12 +28,24 @@ namespace fs = std::filesystem;
 constexpr int kGuardSeconds = 60;
 constexpr int kTimedOut = 124;  // timeout's exit status
 
+// AddressSanitizer reserves terabytes of address space up front: no memory limit under it
+// (GCC and clang name it differently).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 std::string Command(const std::vector<std::string>& args) {
   std::string cmd = "timeout " + std::to_string(kGuardSeconds) + " " + Quote(VST3_HOST_TOOL);
   for (const auto& a : args) cmd += ' ' + Quote(a);
-#if !defined(__SANITIZE_ADDRESS__)
-  cmd = "ulimit -v 4194304; " + cmd;
-#endif
+  if (!kAddressSanitizer) cmd = "ulimit -v 4194304; " + cmd;
   return cmd;
 }
 
