@@ -9,6 +9,11 @@ namespace iplug {
 
 struct Vst2Instance;
 
+// A big host block goes to the plug-in in pieces of at most this many frames, whose 64-channel
+// double buffers stay in the cache (512 KB each way); the plug-in's audio does not depend on
+// how a block is cut.
+inline constexpr int kVst2PieceFrames = 1024;
+
 // The VST2 format wrapper. It owns the plug-in; the effect record that the host drives
 // lives here; the wrapper answers the host's requests with the plug-in's operations, and its
 // host link passes the plug-in's parameter changes, write gestures and latency to the host

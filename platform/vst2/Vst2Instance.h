@@ -88,8 +88,8 @@ struct Vst2Instance final : IHostLink {
   std::unordered_map<std::thread::id, IByteChunk> mHostChunks;
   Vst2SpeakerArrangement mInArrangement, mOutArrangement;
 
-  // Double buffers the plug-in processes: kMaxBlockFrames per channel, made once; a channel
-  // costs resident memory only for the frames the host's blocks reach.
+  // Double buffers the plug-in processes: one piece of a host block per channel, made once; a
+  // channel costs resident memory only for the frames the host's blocks reach.
   void AllocateBuffers();
   ZeroedDoubles mInData, mOutData;
   std::vector<double*> mIn, mOut;

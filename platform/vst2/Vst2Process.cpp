@@ -7,7 +7,7 @@
 namespace iplug {
 
 void Vst2Instance::AllocateBuffers() {
-  const size_t frames = kMaxBlockFrames;
+  const size_t frames = kVst2PieceFrames;
   const int nIn = mEffect.numInputs, nOut = mEffect.numOutputs;
   mInData = ZeroedDoubles(static_cast<size_t>(nIn) * frames);
   mOutData = ZeroedDoubles(static_cast<size_t>(nOut) * frames);
@@ -16,7 +16,7 @@ void Vst2Instance::AllocateBuffers() {
   mOut.resize(nOut);
   for (int c = 0; c < nIn; ++c) mIn[c] = mInData.data() + static_cast<size_t>(c) * frames;
   for (int c = 0; c < nOut; ++c) mOut[c] = mOutData.data() + static_cast<size_t>(c) * frames;
-  mCapacity = kMaxBlockFrames;
+  mCapacity = kVst2PieceFrames;
 }
 
 void Vst2Instance::FetchTimeInfo() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/ParamIds.h"
+#include "platform/vst2/IPlugVST2.h"
 #include "platform/vst2/Vst2Api.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -99,6 +100,7 @@ struct Driver {
   virtual bool OpenEditor(unsigned long parent) = 0;
   virtual void CloseEditor() = 0;
   int blocks = 0;
+  int pluginBlocks = 0;       // the plug-in's own blocks: a wrapper may cut a host block in pieces
   long automationWrites = 0;  // gains the mixer wrote to the host from its blocks
 };
 
@@ -189,7 +191,7 @@ void ExpectRealtimeSafeWithEditorOpen(Driver& d) {
   ProcessingThread thread;
   RunAutomatedSwitches(d, thread, false, 3);  // warm-up
   Clear();
-  d.blocks = 0;
+  d.blocks = d.pluginBlocks = 0;
   RunAutomatedSwitches(d, thread, true, 40);
   const Counts c = Read();
   std::string events;
@@ -200,7 +202,7 @@ void ExpectRealtimeSafeWithEditorOpen(Driver& d) {
   EXPECT_EQ(c.allocations, 0) << events;
   EXPECT_EQ(c.locks, 0) << events;
   EXPECT_EQ(c.io, 0) << events;
-  EXPECT_EQ(c.tryLocks, d.blocks);
+  EXPECT_EQ(c.tryLocks, d.pluginBlocks);
   d.CloseEditor();
 }
 
@@ -213,7 +215,7 @@ void ExpectRealtimeSafe(Driver& d) {
   }, false);
   d.Idle();
   Clear();
-  d.blocks = 0;
+  d.blocks = d.pluginBlocks = 0;
   RunScenario(d, thread, true);
   const Counts c = Read();
   std::string events;
@@ -225,7 +227,7 @@ void ExpectRealtimeSafe(Driver& d) {
   EXPECT_EQ(c.allocations, 0) << events;
   EXPECT_EQ(c.locks, 0) << events;
   EXPECT_EQ(c.io, 0) << events;
-  EXPECT_EQ(c.tryLocks, d.blocks);
+  EXPECT_EQ(c.tryLocks, d.pluginBlocks);
 }
 
 // --- VST3: the bundle's factory, one stereo bus in and out, 32-bit samples.
@@ -375,6 +377,7 @@ class Vst3Driver : public Driver {
     inst.out.Clear();
     mContext.projectTimeSamples += frames;
     ++blocks;
+    ++pluginBlocks;  // pieces of the announced block size: one here
   }
   void Idle() override {
     mApp.RunTimers();
@@ -471,6 +474,7 @@ class Vst2Driver : public Driver {
     gTime.samplePos += frames;
     automationWrites = gAutomateCalls;
     ++blocks;
+    pluginBlocks += (frames + iplug::kVst2PieceFrames - 1) / iplug::kVst2PieceFrames;
   }
   void Idle() override {
     for (AEffect* e : mEffects) {

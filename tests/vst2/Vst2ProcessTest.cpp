@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tests/vst2/FakeVst2Host.h"
@@ -90,21 +91,28 @@ TEST(Vst2Process, DoubleAndFloatEqualThePlugInCalledDirectly) {
   }
 }
 
+// A host block longer than announced, or longer than the wrapper's pieces, gives the audio of
+// small blocks.
 TEST(Vst2Process, AHostBlockLongerThanTheAnnouncedSizeIsProcessedInPieces) {
   FakeVst2Host host;
-  const int blockSize = 64, frames = 1000;
-  const auto in = TestInput(frames);
-  const auto expected = Direct(in, blockSize);
-  Vst2Plug p;
-  Prepare(p, blockSize);
-  std::vector<std::vector<double>> out(kChannels, std::vector<double>(frames, 9.0));
-  std::vector<double*> ins(kChannels), outs(kChannels);
-  for (int c = 0; c < kChannels; ++c) {
-    ins[c] = const_cast<double*>(in[c].data());
-    outs[c] = out[c].data();
+  struct Case {
+    int announced, frames;
+  };
+  for (const Case c : {Case{64, 1000}, Case{512, 16384}, Case{16384, 16384}, Case{512, 3 * 1024 + 77}}) {
+    SCOPED_TRACE(std::to_string(c.frames) + " frames, " + std::to_string(c.announced) + " announced");
+    const auto in = TestInput(c.frames);
+    const auto expected = Direct(in, 512);
+    Vst2Plug p;
+    Prepare(p, c.announced);
+    std::vector<std::vector<double>> out(kChannels, std::vector<double>(c.frames, 9.0));
+    std::vector<double*> ins(kChannels), outs(kChannels);
+    for (int ch = 0; ch < kChannels; ++ch) {
+      ins[ch] = const_cast<double*>(in[ch].data());
+      outs[ch] = out[ch].data();
+    }
+    p.effect->processDoubleReplacing(p.effect, ins.data(), outs.data(), c.frames);
+    EXPECT_EQ(out, expected);
   }
-  p.effect->processDoubleReplacing(p.effect, ins.data(), outs.data(), frames);
-  EXPECT_EQ(out, expected);
 }
 
 TEST(Vst2Process, MissingBuffersReadAsSilenceAndAreSkipped) {
