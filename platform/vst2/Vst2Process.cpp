@@ -67,13 +67,19 @@ void Vst2Instance::Process(T** inputs, T** outputs, int nFrames, bool accumulate
         std::fill(dst, dst + n, 0.0);
     }
     mPlug.ProcessBlock(mIn.data(), mOut.data(), n);
+    // Hosts hand one silent buffer for all the channels a plug-in does not use: it is cleared
+    // once, not once per channel.
+    const T* lastSilenced = nullptr;
     for (int c = 0; c < mEffect.numOutputs; ++c) {
       T* dst = outputs ? outputs[c] : nullptr;
       if (!dst) continue;
-      dst += done;
       if (c >= nOut) {
-        if (!accumulate) std::fill(dst, dst + n, T(0));
-      } else if (accumulate) {
+        if (!accumulate && dst != lastSilenced) std::fill(dst + done, dst + done + n, T(0));
+        lastSilenced = dst;
+        continue;
+      }
+      dst += done;
+      if (accumulate) {
         for (int i = 0; i < n; ++i) dst[i] += static_cast<T>(mOut[c][i]);
       } else {
         for (int i = 0; i < n; ++i) dst[i] = static_cast<T>(mOut[c][i]);

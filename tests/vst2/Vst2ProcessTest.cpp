@@ -131,6 +131,39 @@ TEST(Vst2Process, MissingBuffersReadAsSilenceAndAreSkipped) {
   p.effect->processDoubleReplacing(p.effect, nullptr, nullptr, -4);
 }
 
+// A stereo instance: every output the host hands over beyond the two it uses carries silence,
+// whether the host gives each its own buffer or one buffer for all of them, block after block.
+TEST(Vst2Process, UnusedOutputsAreSilentInOneSharedBufferOrInTheirOwn) {
+  FakeVst2Host host;
+  const int frames = 512;
+  const auto in = TestInput(frames);
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "one shared buffer" : "a buffer each");
+    Vst2Plug p;
+    Prepare(p, frames);
+    VstSpeakerArrangement stereoIn{}, stereoOut{};
+    stereoIn.numChannels = stereoOut.numChannels = 2;
+    ASSERT_EQ(p.Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&stereoIn), &stereoOut), 1);
+    std::vector<std::vector<float>> inF(kChannels, std::vector<float>(frames)), out(kChannels);
+    std::vector<float> unused(frames);
+    std::vector<float*> ins(kChannels), outs(kChannels);
+    for (int c = 0; c < kChannels; ++c) {
+      for (int i = 0; i < frames; ++i) inF[c][i] = static_cast<float>(in[c][i]);
+      ins[c] = inF[c].data();
+      out[c].assign(frames, 0.f);
+      outs[c] = c >= 2 && shared ? unused.data() : out[c].data();
+    }
+    for (int block = 0; block < 3; ++block) {
+      // Whatever the host left there: another plug-in's audio, the inputs themselves.
+      for (int c = 2; c < kChannels; ++c) std::fill(outs[c], outs[c] + frames, 0.25f * (c + block));
+      p.effect->processReplacing(p.effect, ins.data(), outs.data(), frames);
+      for (int c = 2; c < kChannels; ++c)
+        ASSERT_EQ(std::vector<float>(outs[c], outs[c] + frames), std::vector<float>(frames, 0.f))
+            << "output " << c << ", block " << block;
+    }
+  }
+}
+
 TEST(Vst2Process, TheAccumulatingCallAddsToWhatTheOutputsHold) {
   FakeVst2Host host;
   const int frames = 512;
