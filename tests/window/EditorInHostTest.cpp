@@ -180,6 +180,18 @@ class EditorInHost : public testing::TestWithParam<Deliverable> {
     XGetInputFocus(mUser, &w, &revert);
     return w;
   }
+  // The preset menu, then its "Save preset ..." with the keys; true once the prompt holds the
+  // keyboard.
+  bool OpenSavePrompt(EditorSession& s) {
+    Move(450, 25);
+    Button(true);
+    Button(false);
+    for (int i = 0; i < 5; ++i) s.RunTick();
+    for (int i = 0; i < 4; ++i) Key(XK_Down);
+    Key(XK_Return);
+    const Window hostFocus = Focus();
+    return RunUntil(s, [&] { return Focus() != hostFocus; });
+  }
 
   XvfbServer mServer;
   std::unique_ptr<PluginModule> mModule;
@@ -295,15 +307,7 @@ TEST_P(EditorInHost, TypedCharactersBeyondLatin1ReachTheSavePrompt) {
   XSync(mUser, False);
   for (int i = 0; i < 3; ++i) s.RunTick();
 
-  // The preset menu, then "Save preset ..." with the keys.
-  Move(450, 25);
-  Button(true);
-  Button(false);
-  for (int i = 0; i < 5; ++i) s.RunTick();
-  for (int i = 0; i < 4; ++i) Key(XK_Down);
-  Key(XK_Return);
-  const Window hostFocus = Focus();
-  ASSERT_TRUE(RunUntil(s, [&] { return Focus() != hostFocus; })) << "the save prompt took no keys";
+  ASSERT_TRUE(OpenSavePrompt(s)) << "the save prompt took no keys";
   for (int i = 0; i < 24; ++i) Key(XK_BackSpace);
   for (KeySym k : {XK_t, XK_a, XK_l, XK_k, XK_space}) Key(k);
   for (int i = 0; i < 4; ++i) {
@@ -333,14 +337,7 @@ TEST_P(EditorInHost, TheSavePromptsNameIsEditedAtTheCaret) {
   EditorSession s;
   ASSERT_TRUE(Opens(s, *inst));
   ASSERT_TRUE(ShowsPicture(s));
-  Move(450, 25);
-  Button(true);
-  Button(false);
-  for (int i = 0; i < 5; ++i) s.RunTick();
-  for (int i = 0; i < 4; ++i) Key(XK_Down);
-  Key(XK_Return);
-  const Window hostFocus = Focus();
-  ASSERT_TRUE(RunUntil(s, [&] { return Focus() != hostFocus; })) << "the save prompt took no keys";
+  ASSERT_TRUE(OpenSavePrompt(s)) << "the save prompt took no keys";
   const KeyCode shift = XKeysymToKeycode(mUser, XK_Shift_L);
   auto shifted = [&](KeySym sym) {
     XTestFakeKeyEvent(mUser, shift, True, 0);
