@@ -17,24 +17,14 @@
 #include "tests/support/Xvfb.h"
 // Last: Xlib's macros would rename names of the headers above.
 #include "tests/support/MappedWindow.h"
+#include "tests/support/Sanitizers.h"
 
 namespace varnolt::test {
 namespace {
 
 // Rounds per thread. Without the chunks kept apart about one chunk in six went wrong; a
 // sanitizer sees the race in far fewer rounds.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define VARNOLT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define VARNOLT_SANITIZED 1
-#endif
-#endif
-#ifdef VARNOLT_SANITIZED
-constexpr int kRounds = 300;
-#else
-constexpr int kRounds = 1000;
-#endif
+constexpr int kRounds = kSanitized ? 300 : 1000;
 
 VstIntPtr QuietHost(AEffect*, int opcode, int, VstIntPtr, void*, float) {
   return opcode == audioMasterVersion ? kVstVersion : 0;

@@ -15,6 +15,7 @@
 
 #include "tests/vst3/HostTool.h"
 #include "tools/host/AudioFile.h"
+#include "tests/support/Sanitizers.h"
 
 extern char** environ;
 
@@ -28,24 +29,10 @@ namespace fs = std::filesystem;
 constexpr int kGuardSeconds = 60;
 constexpr int kTimedOut = 124;  // timeout's exit status
 
-// AddressSanitizer reserves terabytes of address space up front: no memory limit under it
-// (GCC and clang name it differently).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 std::string Command(const std::vector<std::string>& args) {
   std::string cmd = "timeout " + std::to_string(kGuardSeconds) + " " + Quote(VST3_HOST_TOOL);
   for (const auto& a : args) cmd += ' ' + Quote(a);
-  if (!kAddressSanitizer) cmd = "ulimit -v 4194304; " + cmd;
+  if (!varnolt::test::kAddressSanitizer) cmd = "ulimit -v 4194304; " + cmd;
   return cmd;
 }
 

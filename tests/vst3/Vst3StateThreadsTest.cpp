@@ -12,6 +12,7 @@
 #include "core/Varnolt.h"
 #include "platform/vst3/IPlugVST3Component.h"
 #include "pluginterfaces/base/ibstream.h"
+#include "tests/support/Sanitizers.h"
 
 namespace vst3test {
 namespace {
@@ -19,18 +20,7 @@ namespace {
 using namespace Steinberg;
 namespace sv = Steinberg::Vst;
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define VARNOLT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define VARNOLT_SANITIZED 1
-#endif
-#endif
-#ifdef VARNOLT_SANITIZED
-constexpr int kRounds = 200;
-#else
-constexpr int kRounds = 2000;
-#endif
+constexpr int kRounds = varnolt::test::kSanitized ? 200 : 2000;
 
 using Bytes = std::vector<uint8>;
 

@@ -23,14 +23,9 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define HEAP_FROM_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HEAP_FROM_SANITIZER 1
-#endif
-#endif
-#ifdef HEAP_FROM_SANITIZER
+#include "tests/support/Sanitizers.h"
+
+#ifdef VARNOLT_TEST_ASAN
 extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer runtime's own
 #endif
 
@@ -493,7 +488,7 @@ TEST_P(EditorInHost, OpeningAndClosingAHundredTimesLeavesNothingBehind) {
 // Bytes the process holds on the heap: the sanitizer's allocator counts them where it replaces
 // the C library's (whose main arena serves this test's one thread).
 size_t HeapInUse() {
-#ifdef HEAP_FROM_SANITIZER
+#ifdef VARNOLT_TEST_ASAN
   return __sanitizer_get_current_allocated_bytes();
 #else
   const struct mallinfo2 m = mallinfo2();
