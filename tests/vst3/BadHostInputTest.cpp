@@ -21,17 +21,15 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "tests/support/RefusedStates.h"
-#include "tools/host/Vst3HostObjects.h"
+#include "tests/vst3/PluginClassId.h"
 #include "tests/vst3/StereoBlock.h"
+#include "tools/host/Vst3HostObjects.h"
 
 namespace vst3test {
 namespace {
 
 using namespace Steinberg;
 namespace sv = Steinberg::Vst;
-
-const char kClassId[16] = {'\x0D', '\xE7', '\xAE', '\xF2', '\xDE', '\x00', '\x4E', '\x4F',
-                           'K',    'L',    'D',    'R',    'K',    'd',    '5',    '4'};
 
 class BadHostInput : public ::testing::Test {
  protected:

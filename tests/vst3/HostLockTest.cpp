@@ -14,8 +14,8 @@
 #include "core/Varnolt.h"
 #include "platform/vst3/IPlugVST3Component.h"
 #include "tests/vst3/LockingHost.h"
-#include "tools/host/Vst3HostObjects.h"
 #include "tests/vst3/StereoBlock.h"
+#include "tools/host/Vst3HostObjects.h"
 
 namespace vst3test {
 namespace {

@@ -13,8 +13,9 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "tools/host/Vst3HostObjects.h"
+#include "tests/vst3/PluginClassId.h"
 #include "tests/vst3/StereoBlock.h"
+#include "tools/host/Vst3HostObjects.h"
 
 namespace vst3test {
 namespace {
@@ -24,8 +25,6 @@ namespace sv = Steinberg::Vst;
 
 constexpr int kBlock = 256;
 constexpr double kRate = 48000.0;
-const char kClassId[16] = {'\x0D', '\xE7', '\xAE', '\xF2', '\xDE', '\x00', '\x4E', '\x4F',
-                           'K',    'L',    'D',    'R',    'K',    'd',    '5',    '4'};
 
 // One instance of the bundle, driven in 64 bits with one stereo bus each way.
 class BundleInstance {

@@ -14,8 +14,9 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "tools/host/Vst3HostObjects.h"
+#include "tests/vst3/PluginClassId.h"
 #include "tests/vst3/StereoBlock.h"
+#include "tools/host/Vst3HostObjects.h"
 
 namespace vst3test {
 namespace {
@@ -23,8 +24,6 @@ namespace {
 using namespace Steinberg;
 namespace sv = Steinberg::Vst;
 
-const char kClassId[16] = {'\x0D', '\xE7', '\xAE', '\xF2', '\xDE', '\x00', '\x4E', '\x4F',
-                           'K',    'L',    'D',    'R',    'K',    'd',    '5',    '4'};
 constexpr int32 kBlock = 64;
 
 IPluginFactory* Factory() {

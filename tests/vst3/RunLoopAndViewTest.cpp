@@ -14,9 +14,10 @@
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
-#include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "tests/vst3/PluginClassId.h"
 #include "tools/host/PluginBackend.h"
 #include "tools/host/Vst3HostObjects.h"
 
@@ -26,9 +27,6 @@ namespace {
 using namespace Steinberg;
 namespace sv = Steinberg::Vst;
 using host::vst3::HostApplication;
-
-const char kClassId[16] = {'\x0D', '\xE7', '\xAE', '\xF2', '\xDE', '\x00', '\x4E', '\x4F',
-                           'K',    'L',    'D',    'R',    'K',    'd',    '5',    '4'};
 
 IPluginFactory3* Factory() {
   void* lib = dlopen(VST3_BUNDLE "/Contents/x86_64-linux/Varnolt.so", RTLD_NOW | RTLD_LOCAL);
