@@ -6,6 +6,7 @@
 
 #include "persistence/ParamDocument.h"
 #include "persistence/XMLText.h"
+#include "platform/os/Cp1252.h"
 
 namespace varnolt {
 namespace {
@@ -15,7 +16,8 @@ DocumentHeader ChunkHeader(const iplug::IPlugAPIBase& plug, const char* presetNa
   h.vendor = plug.GetMfrName();
   h.pluginName = plug.GetPluginName();
   h.version = plug.GetPluginVersionStr();
-  h.presetName = presetName ? presetName : "";
+  // State documents are UTF-8; a name that is not would make the state unreadable.
+  h.presetName = iplug::WellFormedUtf8(presetName ? presetName : "");
   return h;
 }
 
@@ -63,7 +65,10 @@ int ReadChunkDocument(const iplug::IPlugAPIBase& plug, const iplug::IByteChunk& 
   if (!ParseXMLText(doc, text, TIXML_DEFAULT_ENCODING)) return 0;
   const bool accepted = ReadParamDocument(
       doc, plug, [&](const char* name) { return std::strcmp(name, plug.GetPluginName()) == 0; }, false, read);
-  return accepted ? static_cast<int>(end) : 0;
+  if (!accepted) return 0;
+  // A document without a declaration is read byte by byte; its name is kept as UTF-8.
+  read.presetName = iplug::WellFormedUtf8(read.presetName);
+  return static_cast<int>(end);
 }
 
 }  // namespace

@@ -11,4 +11,8 @@ namespace iplug {
 std::string Utf8ToCp1252(std::string_view utf8);
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
+// Text as well-formed UTF-8: each byte of a malformed sequence becomes U+FFFD, the rest stays.
+// For names that reach UTF-8 documents from outside (a host, a document read byte by byte).
+std::string WellFormedUtf8(std::string_view text);
+
 }  // namespace iplug

@@ -202,6 +202,47 @@ TEST_F(StateChunkTest, RejectedDocumentInACompleteBlockReportsFailure) {
   EXPECT_EQ(plug->UnserializeState(malformed, 0), -1);
 }
 
+// A preset name that is not UTF-8 (from a host, or from a document without a declaration,
+// which TinyXML reads byte by byte) goes into the next state as UTF-8, so that state reads back.
+TEST_F(StateChunkTest, ANameThatIsNotUtf8IsWrittenSoTheStateReadsBack) {
+  DocText legacy;
+  legacy.params = Param("NoiseGate", "-20.0");
+  std::string text = legacy.Build();
+  text.erase(0, text.find('\n') + 1);  // no declaration
+  struct Case {
+    const char* from;
+    std::string name;      // as the instance holds it
+    std::string readBack;  // as the next state gives it
+  };
+  const Case cases[] = {
+      {"host", "Sma\xf2l", "Sma\xef\xbf\xbdl"},
+      {"host", "Caf\xe9 \xc3\xa9\xf0\x9f\x8e\x99", "Caf\xef\xbf\xbd \xc3\xa9\xf0\x9f\x8e\x99"},
+      {"host", "cut\xe2\x82", "cut\xef\xbf\xbd\xef\xbf\xbd"},
+      {"document", "Sma\xf2l", "Sma\xef\xbf\xbdl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.name);
+    auto source = MakeTestPlug();
+    if (std::string(c.from) == "host") {
+      source->GetPreset(0)->SetName(c.name);
+    } else {
+      std::string raw = text;
+      raw.replace(raw.find("name=\"Doc\""), 10, "name=\"" + c.name + "\"");
+      const iplug::IByteChunk chunk = BlockAround(raw);
+      ASSERT_EQ(source->UnserializeState(chunk, 0), chunk.Size());
+    }
+    iplug::IByteChunk state;
+    ASSERT_TRUE(source->SerializeState(state));
+    auto target = MakeTestPlug();
+    ASSERT_EQ(target->CheckState(state, 0), state.Size());
+    ASSERT_EQ(target->UnserializeState(state, 0), state.Size());
+    iplug::IByteChunk again;
+    ASSERT_TRUE(target->SerializeState(again));
+    EXPECT_EQ(BytesAt(again, 0, again.Size()), BytesAt(state, 0, state.Size()));
+    EXPECT_EQ(target->GetPresetName(0), c.readBack);
+  }
+}
+
 TEST_F(StateChunkTest, FrameworkSlotRestoreSucceedsOnlyForAGoodBlock) {
   HostSets(*plug, kMixMode, kMixModePrio);
   plug->ModifyCurrentPreset("Captured");
